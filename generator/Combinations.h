@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A text string: single bytes with value semantics. The program's own texts are Windows-1251.
+using TextString = std::string;
+
+// The lines a run fills: the window's memo, or the command-line companion's output.
+class Listing {
+public:
+    virtual ~Listing() = default;
+    virtual void Clear() = 0;
+    virtual void Add(std::string_view line) = 0;
+};
+
+class CountSource {
+public:
+    virtual ~CountSource() = default;
+    // Not const: reading the window's count field may rewrite its text.
+    virtual std::int32_t Value() = 0;
+};
+
+class TickSource {
+public:
+    virtual ~TickSource() = default;
+    virtual std::uint32_t GetTickCount() = 0;
+};
+
+// What the enumeration needs from its surroundings: a place for each line and a chance for
+// the user interface to handle its events after each line.
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    virtual void Add(std::string_view line) = 0;
+    virtual void ProcessMessages() = 0;
+    // Asked after every event pass; true ends the enumeration there.
+    virtual bool StopRequested() { return false; }
+};
+
+// Counts above this are refused before anything is built: a line of such a run is megabytes
+// long and the first one alone would take the whole listing's memory for little use.
+inline constexpr std::int32_t MaxCount = 1'000'000;
+
+class CountTooLarge : public std::length_error {
+public:
+    explicit CountTooLarge(std::int32_t count);
+    std::int32_t Count() const noexcept { return m_count; }
+
+private:
+    std::int32_t m_count;
+};
+
+// "abc..." with the i-th byte (97 + i) mod 256; empty for count <= 0.
+TextString LetterSequence(std::int32_t count);
+
+// Emits every bracketed variant of the stretch s[i..j] (1-based, inclusive), depth first,
+// each line followed by one event pass. s itself is never changed.
+void EnumerateBrackets(std::string_view s, std::int32_t i, std::int32_t j, LineSink& sink);
+
+// One run: clears the listing, enumerates for the count read from `count` and appends the
+// report line with the time the enumeration took.
+void RunCombinations(Listing& listing, CountSource& count, TickSource& ticks, LineSink& sink);
+
+// The report line, "Время работы: H:M:S.MS" in Windows-1251.
+TextString FormatElapsed(std::int32_t milliseconds);
+
+// t1 - t0 taken modulo 2^32 and read as signed, so a counter that wrapped still gives the
+// true interval.
+constexpr std::int32_t ElapsedTicks(std::uint32_t t0, std::uint32_t t1) noexcept
+{
+    return static_cast<std::int32_t>(t1 - t0);
+}
+
+// The number of lines a run on `count` letters emits: 3^(count-2), as a double since it
+// outgrows every integer type long before a run would finish.
+double ExpectedLines(std::int32_t count) noexcept;
+
+// Milliseconds from a monotonic clock, 32 bits wide, wrapping.
+std::uint32_t GetTickCount() noexcept;
+
+class SystemTicks : public TickSource {
+public:
+    std::uint32_t GetTickCount() override { return ::GetTickCount(); }
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// A block of anonymous memory that grows in place. Growth remaps pages instead of copying
+// them, so a buffer of gigabytes never needs twice its size while it grows, and clearing
+// returns the memory to the system at once.
+class GrowableRegion {
+public:
+    GrowableRegion() = default;
+    GrowableRegion(const GrowableRegion&) = delete;
+    GrowableRegion& operator=(const GrowableRegion&) = delete;
+    ~GrowableRegion() { Release(); }
+
+    // n more bytes at the end; throws std::bad_alloc when the system refuses.
+    char* Extend(std::size_t n)
+    {
+        if (n > m_capacity - m_size)
+            Grow(n);
+        char* p = m_data + m_size;
+        m_size += n;
+        return p;
+    }
+    void Truncate(std::size_t size) noexcept { m_size = size < m_size ? size : m_size; }
+    void Release() noexcept;
+
+    const char* Data() const noexcept { return m_data; }
+    std::size_t Size() const noexcept { return m_size; }
+
+private:
+    void Grow(std::size_t n);
+
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// The listing's lines as one byte buffer of text, each line followed by CR LF, and an index
+// of 6-byte start offsets: the text plus 8 bytes a line in all. Lines may hold any byte,
+// zero included.
+class LineStore {
+public:
+    LineStore() : m_budget(DefaultBudget()) {}
+
+    void Clear() noexcept
+    {
+        m_text.Release();
+        m_index.Release();
+        m_count = 0;
+    }
+
+    void Add(std::string_view line)
+    {
+        const std::uint64_t start = m_text.Size();
+        std::memcpy(m_index.Extend(OffsetBytes), &start, OffsetBytes); // little-endian
+        char* p;
+        try {
+            p = m_text.Extend(line.size() + 2);
+        } catch (...) {
+            m_index.Truncate(m_index.Size() - OffsetBytes); // keep text and index in step
+            throw;
+        }
+        if (!line.empty())
+            std::memcpy(p, line.data(), line.size());
+        p[line.size()] = '\r';
+        p[line.size() + 1] = '\n';
+        ++m_count;
+    }
+
+    std::uint64_t Count() const noexcept { return m_count; }
+
+    // Line `index` (< Count()) without its CR LF.
+    std::string_view Line(std::uint64_t index) const noexcept
+    {
+        const std::uint64_t start = Offset(index);
+        const std::uint64_t end = index + 1 < m_count ? Offset(index + 1) : m_text.Size();
+        return {m_text.Data() + start, static_cast<std::size_t>(end - start - 2)};
+    }
+
+    // The whole listing: every line followed by CR LF.
+    std::string_view Text() const noexcept { return {m_text.Data(), m_text.Size()}; }
+
+    // Bytes held for the lines, text and index.
+    std::uint64_t MemoryBytes() const noexcept { return m_text.Size() + m_index.Size(); }
+
+    // The memory the lines may take; a run checks OverBudget() and ends when it is spent.
+    std::uint64_t Budget() const noexcept { return m_budget; }
+    void SetBudget(std::uint64_t bytes) noexcept { m_budget = bytes; }
+    bool OverBudget() const noexcept { return MemoryBytes() > m_budget; }
+
+    // Half of the machine's physical memory.
+    static std::uint64_t DefaultBudget() noexcept;
+
+private:
+    static constexpr std::size_t OffsetBytes = 6;
+
+    std::uint64_t Offset(std::uint64_t index) const noexcept
+    {
+        std::uint64_t offset = 0;
+        std::memcpy(&offset, m_index.Data() + index * OffsetBytes, OffsetBytes);
+        return offset;
+    }
+
+    GrowableRegion m_text;
+    GrowableRegion m_index;
+    std::uint64_t m_count = 0;
+    std::uint64_t m_budget;
+};

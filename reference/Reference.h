@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Combinations.h"
+
+#include <string>
+#include <vector>
+
+// The recursion exactly as it reads: each call copies its string and inserts the pair.
+void ReferenceEnumerate(std::string s, int i, int j, std::vector<std::string>& lines);
+
+// All lines of a run on `count` letters, by the recursion above.
+std::vector<std::string> ReferenceLines(int count);
