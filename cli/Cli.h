@@ -1,0 +1,16 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// The command-line companion: `combinations-cli N [-o FILE]`. Writes the listing of a run
+// for count N, each line and the report line followed by CR LF, to standard output (outFd)
+// or to FILE. Returns the exit status; messages go to err.
+int RunCli(const std::vector<std::string>& args, int outFd, std::ostream& err);
+
+// The exit statuses.
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitWriteFailed = 1;
+inline constexpr int ExitUsage = 2;
+inline constexpr int ExitPipeClosed = 141; // as a shell reports a writer ended by SIGPIPE

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 CountTooLarge::CountTooLarge(std::int32_t count)
@@ -36,18 +38,73 @@ struct Frame {
     bool second;
 };
 
-// Encloses t[i..j] (0-based, inclusive) in a pair of brackets.
-void InsertPair(std::string& t, std::size_t i, std::size_t j)
-{
-    t.insert(j + 1, 1, ')');
-    t.insert(i, 1, '(');
-}
+// The line of the newest pending call, edited in place: memory for one line whatever the
+// count. Push(first, last) makes the line of a new call by enclosing the characters
+// first..last (0-based, inclusive) in a pair of brackets and returns it; Pop(first, last)
+// takes that pair out again when the call returns.
+class InPlaceLines {
+public:
+    InPlaceLines(std::string_view s, std::size_t pairs)
+        : m_data(new char[s.size() + 2 * pairs]), m_size(s.size())
+    {
+        std::memcpy(m_data.get(), s.data(), s.size());
+    }
 
-// Undoes InsertPair(t, i, j).
-void ErasePair(std::string& t, std::size_t i, std::size_t j)
+    std::string_view Push(std::size_t first, std::size_t last) noexcept
+    {
+        char* d = m_data.get();
+        std::memmove(d + last + 3, d + last + 1, m_size - last - 1);
+        d[last + 2] = ')';
+        std::memmove(d + first + 1, d + first, last - first + 1);
+        d[first] = '(';
+        m_size += 2;
+        return {d, m_size};
+    }
+
+    void Pop(std::size_t first, std::size_t last) noexcept
+    {
+        char* d = m_data.get();
+        std::memmove(d + first, d + first + 1, last - first + 1);
+        std::memmove(d + last + 1, d + last + 3, m_size - last - 3);
+        m_size -= 2;
+    }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size;
+};
+
+void Enumerate(InPlaceLines& lines, std::size_t first, std::size_t last, LineSink& sink)
 {
-    t.erase(j + 2, 1);
-    t.erase(i, 1);
+    // The recursion runs on an explicit stack. Every call below the first encloses at least
+    // two characters, so each one emits a line.
+    std::vector<Frame> stack;
+    auto enter = [&](std::size_t from, std::size_t to) {
+        sink.Add(lines.Push(from, to));
+        sink.ProcessMessages();
+        // In the new line the enclosed characters stand one place further right.
+        stack.push_back({from + 1, to + 1, from + 2, false});
+        return !sink.StopRequested();
+    };
+
+    if (!enter(first, last))
+        return;
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.k >= f.j) {
+            lines.Pop(f.i - 1, f.j - 1);
+            stack.pop_back();
+            continue;
+        }
+        // enter() pushes onto the stack, so take what it needs from f first.
+        const std::size_t from = f.second ? f.k : f.i;
+        const std::size_t to = f.second ? f.j : f.k;
+        if (f.second)
+            ++f.k;
+        f.second = !f.second;
+        if (!enter(from, to))
+            return;
+    }
 }
 
 } // namespace
@@ -59,42 +116,12 @@ void EnumerateBrackets(std::string_view s, std::int32_t i, std::int32_t j, LineS
     if (i < 1 || static_cast<std::size_t>(j) > s.size())
         throw std::out_of_range("EnumerateBrackets: stretch outside the string");
 
-    // The recursion runs on an explicit stack over one working line: each call's line is its
-    // caller's with one more pair inserted, and the pair is taken out again when the call
-    // returns. Every call below the first encloses at least two characters, so each one
-    // emits a line.
-    std::string t(s);
-    t.reserve(s.size() + 2 * static_cast<std::size_t>(j - i + 1));
-    std::vector<Frame> stack;
-
-    auto enter = [&](std::size_t first, std::size_t last) {
-        InsertPair(t, first, last);
-        sink.Add(t);
-        sink.ProcessMessages();
-        // In the new line the enclosed characters stand one place further right.
-        stack.push_back({first + 1, last + 1, first + 2, false});
-        return !sink.StopRequested();
-    };
-
-    if (!enter(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(j - 1)))
-        return;
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (f.k >= f.j) {
-            ErasePair(t, f.i - 1, f.j - 1);
-            stack.pop_back();
-            continue;
-        }
-        // enter() pushes onto the stack, so take what it needs from f first.
-        const std::size_t first = f.second ? f.k : f.i;
-        const std::size_t last = f.second ? f.j : f.k;
-        if (f.second)
-            ++f.k;
-        f.second = !f.second;
-        const bool more = enter(first, last);
-        if (!more)
-            return;
-    }
+    const auto first = static_cast<std::size_t>(i - 1);
+    const auto last = static_cast<std::size_t>(j - 1);
+    // A stretch of m characters takes at most m - 1 pairs of brackets.
+    const auto pairs = last - first;
+    InPlaceLines lines(s, pairs);
+    Enumerate(lines, first, last, sink);
 }
 
 void RunCombinations(Listing& listing, CountSource& count, TickSource& ticks, LineSink& sink)

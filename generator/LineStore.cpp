@@ -5,7 +5,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the line index stores offsets little-endian");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the line index stores offsets little-endian");
 
 namespace {
 
@@ -25,11 +26,13 @@ void GrowableRegion::Grow(std::size_t n)
         throw std::bad_alloc();
     std::size_t capacity = std::max({m_size + n, m_capacity * 2, MinimumCapacity});
     capacity = (capacity + PageSize() - 1) / PageSize() * PageSize();
-    void* p = m_data == nullptr
-                  ? mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                  : mremap(m_data, m_capacity, capacity, MREMAP_MAYMOVE);
+    void* p = m_data == nullptr ? mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
+                                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                : mremap(m_data, m_capacity, capacity, MREMAP_MAYMOVE);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
+    // Huge pages make the page faults of a listing of gigabytes some hundred times fewer.
+    madvise(p, capacity, MADV_HUGEPAGE);
     m_data = static_cast<char*>(p);
     m_capacity = capacity;
 }

@@ -1,0 +1,68 @@
+// Prints, for N = 12 to 17, what producing a run's listing costs a line: the generator
+// storing every line in the listing's store, the plain transcription of the recursion (a
+// string copy and two inserts per call, one string per line), and the floor: filling the
+// same bytes once into fresh memory.
+#include "BenchUtil.h"
+#include "Combinations.h"
+#include "LineStore.h"
+#include "Reference.h"
+
+#include <cstring>
+
+namespace {
+
+class StoreSink : public Listing, public LineSink {
+public:
+    void Clear() override { m_store.Clear(); }
+    void Add(std::string_view line) override { m_store.Add(line); }
+    void ProcessMessages() override {}
+    const LineStore& Store() const { return m_store; }
+
+private:
+    LineStore m_store;
+};
+
+class Count : public CountSource {
+public:
+    explicit Count(int n) : m_n(n) {}
+    std::int32_t Value() override { return m_n; }
+
+private:
+    int m_n;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int last = argc > 1 ? std::atoi(argv[1]) : 17;
+    std::printf("| N | lines | bytes | generator ns/line | GB/s | plain transcription ns/line | "
+                "fill floor ns/line | generator / floor |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (int n = 12; n <= last; ++n) {
+        StoreSink sink;
+        Count count(n);
+        SystemTicks ticks;
+        const int repeats = n <= 15 ? 5 : 2;
+        const double fast = BestOf(repeats, [&] { RunCombinations(sink, count, ticks, sink); });
+        const LineStore& store = sink.Store();
+        const double lines = static_cast<double>(store.Count() - 1);
+        const double bytes = static_cast<double>(store.Text().size());
+
+        const double plain = BestOf(n <= 15 ? 3 : 1, [&] {
+            std::vector<std::string> result = ReferenceLines(n);
+            if (result.empty())
+                std::abort();
+        });
+
+        const double floor = BestOf(repeats, [&] {
+            GrowableRegion copy;
+            std::memcpy(copy.Extend(store.Text().size()), store.Text().data(), store.Text().size());
+        });
+
+        std::printf("| %d | %.0f | %.0f | %.1f | %.2f | %.1f | %.1f | %.2f |\n", n, lines, bytes,
+                    fast / lines * 1e9, bytes / fast / 1e9, plain / lines * 1e9,
+                    floor / lines * 1e9, fast / floor);
+        std::fflush(stdout);
+    }
+}

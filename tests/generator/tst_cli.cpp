@@ -1,0 +1,214 @@
+#include "Cli.h"
+#include "Fixtures.h"
+#include "Reference.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A folder of its own for each test, removed afterwards.
+class CliTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        m_dir = fs::temp_directory_path() /
+                ("combinations-cli-test-" + std::to_string(::getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs the companion with standard output going to a memory file; returns the status.
+    int Run(const std::vector<std::string>& args)
+    {
+        const int fd = ::memfd_create("out", 0);
+        std::ostringstream err;
+        const int status = RunCli(args, fd, err);
+        m_err = err.str();
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        m_out.assign(static_cast<std::size_t>(size), '\0');
+        if (size > 0 && ::pread(fd, m_out.data(), m_out.size(), 0) != size)
+            ADD_FAILURE() << "could not read the output back";
+        ::close(fd);
+        return status;
+    }
+
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path m_dir;
+    std::string m_out;
+    std::string m_err;
+};
+
+std::string ListingText(int n)
+{
+    std::string text;
+    for (const std::string& line : ReferenceLines(n))
+        text += line + "\r\n";
+    return text;
+}
+
+// Checks that `out` is the listing for n followed by a report line, and returns the listing.
+::testing::AssertionResult IsRunOutput(const std::string& out, int n)
+{
+    const std::string listing = ListingText(n);
+    if (out.compare(0, listing.size(), listing) != 0)
+        return ::testing::AssertionFailure() << "the lines differ";
+    static const std::regex report(ReportPrefix + "\\d+:\\d+:\\d+\\.\\d+\r\n");
+    if (!std::regex_match(out.substr(listing.size()), report))
+        return ::testing::AssertionFailure() << "bad report line: " << out.substr(listing.size());
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+struct BadArguments {
+    const char* name;
+    std::vector<std::string> args;
+    const char* says;
+};
+
+class CliRefuses : public CliTest, public testing::WithParamInterface<BadArguments> {};
+
+TEST_P(CliRefuses, WithOneLineStatusTwoAndNothingWritten)
+{
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& arg : args) {
+        if (arg == "FILE")
+            arg = (m_dir / "out.txt").string();
+    }
+    EXPECT_EQ(Run(args), ExitUsage);
+    EXPECT_EQ(m_out, "");
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_NE(m_err.find(GetParam().says), std::string::npos) << m_err;
+    EXPECT_EQ(std::count(m_err.begin(), m_err.end(), '\n'), 1) << m_err;
+    EXPECT_EQ(m_err.back(), '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CliRefuses,
+    testing::Values(
+        BadArguments{"no_count", {}, "missing count"},
+        BadArguments{"only_an_output", {"-o", "FILE"}, "missing count"},
+        BadArguments{"letters", {"abc", "-o", "FILE"}, "'abc' is not a count"},
+        BadArguments{"empty", {""}, "'' is not a count"},
+        BadArguments{"trailing_space", {"12 "}, "is not a count"},
+        BadArguments{"lone_sign", {"-"}, "is not a count"},
+        BadArguments{"lone_prefix", {"0x"}, "is not a count"},
+        BadArguments{"signed_hex", {"-$5"}, "is not a count"},
+        BadArguments{"out_of_range", {"2147483648"}, "is not a count"},
+        BadArguments{"above_the_largest_count", {"1000001", "-o", "FILE"}, "largest count"},
+        BadArguments{"largest_int", {"$7FFFFFFF"}, "largest count"},
+        BadArguments{"two_counts", {"3", "4"}, "unexpected argument '4'"},
+        BadArguments{"output_without_file", {"3", "-o"}, "needs a file name"},
+        BadArguments{"two_outputs", {"3", "-o", "FILE", "--output", "FILE"}, "more than one"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CliTest, WritesTheListingWithCrLfToStandardOutput)
+{
+    EXPECT_EQ(Run({"3"}), ExitOk);
+    EXPECT_TRUE(IsRunOutput(m_out, 3));
+    EXPECT_EQ(m_out.substr(0, 25), "(abc)\r\n((ab)c)\r\n(a(bc))\r\n");
+    EXPECT_EQ(m_err, "");
+
+    EXPECT_EQ(Run({" $5"}), ExitOk);
+    EXPECT_TRUE(IsRunOutput(m_out, 5));
+
+    EXPECT_EQ(Run({"-7"}), ExitOk);
+    EXPECT_TRUE(IsRunOutput(m_out, 0)); // the report line alone
+}
+
+TEST_F(CliTest, WritesTheSameBytesToAFileAndReplacesAnOldOne)
+{
+    const fs::path file = m_dir / "listing.txt";
+    WriteAll(file, std::string(5000, 'o'));
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Run({"12", "-o", file.string()}), ExitOk);
+    EXPECT_EQ(m_out, "");
+    EXPECT_TRUE(IsRunOutput(ReadAll(file), 12));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(CliTest, ReportsAFileItCannotCreate)
+{
+    const fs::path file = m_dir / "missing" / "listing.txt";
+    EXPECT_EQ(Run({"3", "-o", file.string()}), ExitWriteFailed);
+    EXPECT_NE(m_err.find("cannot create " + file.string()), std::string::npos) << m_err;
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(CliTest, EndsQuietlyAndAtOnceWhenTheReaderGoesAway)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    std::ostringstream err;
+    EXPECT_EQ(RunCli({"20"}, fds[1], err), ExitPipeClosed); // 3^18 lines if it went on
+    ::close(fds[1]);
+    EXPECT_EQ(err.str(), "");
+}
+
+// A file size limit stands in for a full disk: writes past it fail with EFBIG.
+TEST_F(CliTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
+{
+    const fs::path file = m_dir / "listing.txt";
+    const std::string old = "the old listing\r\n";
+    WriteAll(file, old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::ostringstream err;
+        const int status = RunCli({"15", "-o", file.string()}, STDOUT_FILENO, err);
+        const bool said = err.str().find("cannot write " + file.string()) != std::string::npos;
+        ::_exit(status == ExitWriteFailed && said ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadAll(file), old);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
+}
+
+TEST_F(CliTest, HelpDescribesTheCountRulesAndOptions)
+{
+    EXPECT_EQ(Run({"--help"}), ExitOk);
+    for (const char* part : {"combinations-cli N [-o FILE]", "0x", "CR LF", "Windows-1251", "141"})
+        EXPECT_NE(m_out.find(part), std::string::npos) << part;
+}

@@ -1,0 +1,65 @@
+#include "LineStore.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace std::string_view_literals;
+
+TEST(LineStore, GivesBackEveryLineAndTheTextWithCrLf)
+{
+    LineStore store;
+    const std::string zero("a\0b", 3);
+    store.Add("(abc)");
+    store.Add("");
+    store.Add(zero);
+    store.Add("\x98\xFF");
+    ASSERT_EQ(store.Count(), 4u);
+    EXPECT_EQ(store.Line(0), "(abc)");
+    EXPECT_EQ(store.Line(1), "");
+    EXPECT_EQ(store.Line(2), zero);
+    EXPECT_EQ(store.Line(3), "\x98\xFF");
+    EXPECT_EQ(store.Text(), "(abc)\r\n\r\na\0b\r\n\x98\xFF\r\n"sv);
+    EXPECT_EQ(store.MemoryBytes(), store.Text().size() + 4 * 6);
+}
+
+TEST(LineStore, GrowsPastManyRegionSizesAndKeepsEveryLine)
+{
+    LineStore store;
+    const std::uint64_t count = 300000; // some megabytes of text and index
+    for (std::uint64_t i = 0; i < count; ++i)
+        store.Add(std::to_string(i * 7919));
+    ASSERT_EQ(store.Count(), count);
+    for (std::uint64_t i = 0; i < count; i += 997)
+        ASSERT_EQ(store.Line(i), std::to_string(i * 7919)) << i;
+    EXPECT_EQ(store.Line(count - 1), std::to_string((count - 1) * 7919));
+
+    const std::string big(3 << 20, 'x'); // one line larger than the first region
+    store.Add(big);
+    EXPECT_EQ(store.Line(count), big);
+    EXPECT_EQ(store.Line(count - 1), std::to_string((count - 1) * 7919));
+}
+
+TEST(LineStore, ClearEmptiesItForANewRun)
+{
+    LineStore store;
+    store.Add("one");
+    store.Clear();
+    EXPECT_EQ(store.Count(), 0u);
+    EXPECT_EQ(store.Text(), "");
+    EXPECT_EQ(store.MemoryBytes(), 0u);
+    store.Add("two");
+    EXPECT_EQ(store.Line(0), "two");
+    EXPECT_EQ(store.Text(), "two\r\n");
+}
+
+TEST(LineStore, SaysWhenItsBudgetIsSpent)
+{
+    LineStore store;
+    EXPECT_GT(store.Budget(), 0u);
+    store.SetBudget(20);
+    store.Add("12345"); // 7 bytes of text and 6 of index
+    EXPECT_FALSE(store.OverBudget());
+    store.Add("x");
+    EXPECT_TRUE(store.OverBudget());
+}
