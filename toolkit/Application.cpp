@@ -1,0 +1,119 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <algorithm>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// An exception that escapes an event handler is shown, and the event loop goes on.
+class GuardedApplication : public QApplication {
+public:
+    GuardedApplication(int& argc, char** argv, TApplication& owner)
+        : QApplication(argc, argv), m_owner(owner)
+    {
+    }
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        bool handled = true; // an event whose handler failed counts as handled
+        m_owner.HandleExceptions([&, this] { handled = QApplication::notify(receiver, event); });
+        return handled;
+    }
+
+private:
+    TApplication& m_owner;
+};
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv)
+{
+    Application = this;
+    m_app = std::make_unique<GuardedApplication>(argc, argv, *this);
+    m_lastPassEndNs = PreciseNowNs();
+}
+
+TApplication::~TApplication()
+{
+    // Forms go first, while the Qt application they need still exists; the main one last.
+    for (auto it = m_forms.rbegin(); it != m_forms.rend(); ++it)
+        delete it->data();
+    m_forms.clear();
+    m_app.reset();
+    Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    QApplication::setApplicationName(QStringLiteral("Combinations"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Combinations"));
+}
+
+void TApplication::AddForm(QWidget* form)
+{
+    // Only the main form's closing ends Run().
+    form->setAttribute(Qt::WA_QuitOnClose, m_forms.empty());
+    m_forms.emplace_back(form);
+}
+
+void TApplication::Run()
+{
+    if (m_forms.empty() || !m_forms.front())
+        return;
+    m_forms.front()->show();
+    QApplication::exec();
+}
+
+void TApplication::ProcessMessagesNow()
+{
+    m_longestGapNs = std::max(m_longestGapNs, PreciseNowNs() - m_lastPassEndNs);
+    ++m_passCount;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    m_lastPassEndNs = PreciseNowNs();
+    m_nextPassNs = CoarseNowNs() + PassIntervalNs;
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    const QString text = ExceptionText(e);
+    if (m_presenter)
+        m_presenter(Title(), text);
+    else
+        QMessageBox::critical(QApplication::activeWindow(), Title(), text);
+}
+
+QString TApplication::ExceptionText(const std::exception& e)
+{
+    QString text = QString::fromUtf8(e.what());
+    if (!text.isEmpty() && text.back() > u'.')
+        text += u'.';
+    return text;
+}
+
+QString TApplication::Title() const
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+void TApplication::SetExceptionPresenter(ExceptionPresenter presenter)
+{
+    m_presenter = std::move(presenter);
+}
+
+void TApplication::ResetPassStats()
+{
+    m_longestGapNs = 0;
+    m_passCount = 0;
+    m_lastPassEndNs = PreciseNowNs();
+}
+
+std::int64_t TApplication::PreciseNowNs() noexcept
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}

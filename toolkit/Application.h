@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Exception.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <ctime>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+class QApplication;
+
+// The program's application object: owns the Qt application and the forms, runs the event
+// loop and shows every exception that escapes an event handler in the standard error box.
+class TApplication : public QObject {
+public:
+    // Creates the Qt application; `argc` must outlive this object.
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    // Names the application "Combinations"; the name is the title of the error box.
+    void Initialize();
+
+    // form = new TFormClass(). The first form created is the main form: Run() shows it and
+    // ends when it closes. Every form is deleted with the application.
+    template <class TFormClass> void CreateForm(TFormClass*& form)
+    {
+        static_assert(std::is_base_of_v<QWidget, TFormClass>);
+        form = new TFormClass();
+        AddForm(form);
+    }
+
+    // Shows the main form and runs the event loop until it closes.
+    void Run();
+
+    // Handles pending events when at least PassInterval has gone by since the last pass;
+    // otherwise returns at once. Called after every line of a run.
+    void ProcessMessages()
+    {
+        if (CoarseNowNs() >= m_nextPassNs)
+            ProcessMessagesNow();
+    }
+    // One event pass at once.
+    void ProcessMessagesNow();
+
+    // The standard error box: Title() over ExceptionText(e), with the error icon.
+    void ShowException(const std::exception& e);
+    // what() read as UTF-8, with "." appended when its last character sorts above '.'.
+    static QString ExceptionText(const std::exception& e);
+    QString Title() const;
+
+    // Replaces the error box, so that tests can capture what it would show.
+    using ExceptionPresenter = std::function<void(const QString& title, const QString& text)>;
+    void SetExceptionPresenter(ExceptionPresenter presenter);
+
+    // Event pass statistics: the longest wait from the end of one pass (or from the reset)
+    // to the start of the next, and the number of passes since ResetPassStats().
+    void ResetPassStats();
+    double LongestPassGapMs() const { return static_cast<double>(m_longestGapNs) / 1e6; }
+    std::uint64_t PassCount() const { return m_passCount; }
+
+    // Runs f; anything it throws is shown with ShowException.
+    template <class F> void HandleExceptions(F&& f)
+    {
+        try {
+            std::forward<F>(f)();
+        } catch (const std::exception& e) {
+            ShowException(e);
+        } catch (...) {
+            ShowException(Exception(QString()));
+        }
+    }
+
+    static constexpr std::int64_t PassIntervalNs = 16'000'000;
+
+private:
+    // The coarse clock is read from memory the kernel keeps up to date: a few ns a call.
+    static std::int64_t CoarseNowNs() noexcept
+    {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+    }
+    static std::int64_t PreciseNowNs() noexcept;
+    void AddForm(QWidget* form);
+
+    std::unique_ptr<QApplication> m_app;
+    std::vector<QPointer<QWidget>> m_forms; // m_forms[0] is the main form
+    ExceptionPresenter m_presenter;
+    std::int64_t m_nextPassNs = 0;
+    std::int64_t m_lastPassEndNs = 0;
+    std::int64_t m_longestGapNs = 0;
+    std::uint64_t m_passCount = 0;
+};
+
+extern TApplication* Application;

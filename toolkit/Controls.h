@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFrame>
+#include <QPushButton>
+#include <QWidget>
+
+// The plain controls the window is built from.
+
+// A top-level window.
+class TForm : public QWidget {
+public:
+    explicit TForm(QWidget* parent = nullptr) : QWidget(parent, Qt::Window) {}
+};
+
+// A raised panel with a one-pixel bevel and no caption.
+class TPanel : public QFrame {
+public:
+    explicit TPanel(QWidget* parent = nullptr) : QFrame(parent)
+    {
+        setFrameStyle(QFrame::Panel | QFrame::Raised);
+        setLineWidth(1);
+    }
+};
+
+class TButton : public QPushButton {
+public:
+    explicit TButton(QWidget* parent = nullptr) : QPushButton(parent) {}
+    explicit TButton(const QString& text, QWidget* parent = nullptr) : QPushButton(text, parent) {}
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Combinations.h"
+
+#include <QAbstractSpinBox>
+#include <cstdint>
+#include <optional>
+
+// The count field: an edit box with up and down buttons. The text is free while the user
+// types; it is read as a count (see ParseCount) only when the value is asked for, when a
+// button or arrow key steps it, and when the field loses the focus.
+class TCSpinEdit : public QAbstractSpinBox, public CountSource {
+    Q_OBJECT
+public:
+    explicit TCSpinEdit(QWidget* parent = nullptr);
+
+    // The count in the text. Text that is no count becomes MinValue(), and so does its text;
+    // with bounds set, a count outside them is clamped and its text rewritten.
+    std::int32_t Value() override;
+    // Shows `value` in plain decimal.
+    void SetValue(std::int32_t value);
+
+    // Both 0 by default; when they are equal no bound applies.
+    std::int32_t MinValue() const { return m_minValue; }
+    std::int32_t MaxValue() const { return m_maxValue; }
+    void SetMinValue(std::int32_t value);
+    void SetMaxValue(std::int32_t value);
+
+    void stepBy(int steps) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+
+protected:
+    StepEnabled stepEnabled() const override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    std::optional<std::int32_t> ParsedText() const;
+    bool Bounded() const { return m_minValue != m_maxValue; }
+    // `value` saturated to 32 bits and, with bounds set, clamped into them.
+    std::int32_t Limited(std::int64_t value) const;
+
+    std::int32_t m_minValue = 0;
+    std::int32_t m_maxValue = 0;
+};

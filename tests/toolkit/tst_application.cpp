@@ -1,0 +1,248 @@
+#include "Application.h"
+#include "Controls.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+struct Shown {
+    QString title;
+    QString text;
+};
+
+// Counts the events posted to it.
+class EventCounter : public QObject {
+public:
+    int count = 0;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        ++count;
+        return true;
+    }
+};
+
+} // namespace
+
+class TestApplication : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void exceptionText_data();
+    void exceptionText();
+    void showExceptionGoesToThePresenterWithTheTitle();
+    void handleExceptionsShowsWhatIsThrown();
+    void exceptionInAClickSlotIsShownAndTheLoopGoesOn();
+    void processMessagesWaitsUntilAPassIsDue();
+    void passStatsCountPassesAndTheLongestGap();
+    void runShowsTheMainFormUntilItCloses();
+
+private:
+    QList<Shown> m_shown;
+};
+
+void TestApplication::initTestCase()
+{
+    QVERIFY(Application);
+    Application->Initialize();
+    Application->SetExceptionPresenter([this](const QString& title, const QString& text) {
+        m_shown.append({title, text});
+    });
+}
+
+void TestApplication::init()
+{
+    m_shown.clear();
+}
+
+void TestApplication::exceptionText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ends with a letter") << "Cannot create file a.txt"
+                                        << "Cannot create file a.txt.";
+    QTest::newRow("ends with a full stop") << "Stream write error."
+                                           << "Stream write error.";
+    QTest::newRow("ends with a parenthesis") << "Disk full (28)"
+                                             << "Disk full (28)";
+    QTest::newRow("ends with a digit") << "Error 28"
+                                       << "Error 28.";
+    QTest::newRow("ends with an exclamation mark") << "Stop!"
+                                                   << "Stop!";
+    QTest::newRow("ends with a Cyrillic letter") << "Ошибка файла"
+                                                 << "Ошибка файла.";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestApplication::exceptionText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QCOMPARE(TApplication::ExceptionText(std::runtime_error(message.toStdString())), text);
+    QCOMPARE(TApplication::ExceptionText(Exception(message)), text);
+}
+
+void TestApplication::showExceptionGoesToThePresenterWithTheTitle()
+{
+    QCOMPARE(Application->Title(), QString("Combinations"));
+    Application->ShowException(Exception("Stream write error"));
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].title, QString("Combinations"));
+    QCOMPARE(m_shown[0].text, QString("Stream write error."));
+}
+
+void TestApplication::handleExceptionsShowsWhatIsThrown()
+{
+    bool ran = false;
+    Application->HandleExceptions([&] { ran = true; });
+    QVERIFY(ran);
+    QVERIFY(m_shown.isEmpty());
+
+    Application->HandleExceptions([] { throw std::bad_alloc(); });
+    Application->HandleExceptions([] { throw 42; });
+    QCOMPARE(m_shown.size(), 2);
+    QCOMPARE(m_shown[0].text, QString("std::bad_alloc."));
+    QCOMPARE(m_shown[1].title, QString("Combinations"));
+    QCOMPARE(m_shown[1].text, QString()); // not a std::exception: an empty message
+}
+
+void TestApplication::exceptionInAClickSlotIsShownAndTheLoopGoesOn()
+{
+    TButton button("Go");
+    int clicks = 0;
+    connect(&button, &QPushButton::clicked, [&] {
+        ++clicks;
+        throw Exception(QString("Click %1 failed").arg(clicks));
+    });
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+
+    // Both clicks come from inside a running event loop, which must survive them.
+    QEventLoop loop;
+    bool loopEnded = false;
+    QTimer::singleShot(0, &button, [&] {
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTimer::singleShot(0, &loop, [&] {
+            loopEnded = true;
+            loop.quit();
+        });
+    });
+    QTimer::singleShot(10'000, &loop, &QEventLoop::quit); // never hang on a broken loop
+    loop.exec();
+
+    QVERIFY(loopEnded);
+    QCOMPARE(clicks, 2);
+    QCOMPARE(m_shown.size(), 2);
+    QCOMPARE(m_shown[0].title, QString("Combinations"));
+    QCOMPARE(m_shown[0].text, QString("Click 1 failed."));
+    QCOMPARE(m_shown[1].text, QString("Click 2 failed."));
+    QVERIFY(!button.isDown());
+}
+
+void TestApplication::processMessagesWaitsUntilAPassIsDue()
+{
+    EventCounter counter;
+
+    // Right after a pass, another is not due. A machine busy elsewhere may stall us past the
+    // interval, so only an attempt that stayed well within it counts.
+    bool checked = false;
+    for (int attempt = 0; attempt < 20 && !checked; ++attempt) {
+        Application->ProcessMessagesNow();
+        QElapsedTimer sincePass;
+        sincePass.start();
+        const int before = counter.count;
+        QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+        Application->ProcessMessages();
+        Application->ProcessMessages();
+        if (sincePass.elapsed() < 4) {
+            QCOMPARE(counter.count, before);
+            checked = true;
+        }
+        Application->ProcessMessagesNow(); // at once, due or not
+        QCOMPARE(counter.count, before + 1);
+    }
+    QVERIFY(checked);
+
+    // Once the interval has gone by, the next call makes a pass.
+    QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+    const int before = counter.count;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Application->ProcessMessages();
+    QCOMPARE(counter.count, before + 1);
+}
+
+void TestApplication::passStatsCountPassesAndTheLongestGap()
+{
+    Application->ResetPassStats();
+    QCOMPARE(Application->PassCount(), std::uint64_t{0});
+    QCOMPARE(Application->LongestPassGapMs(), 0.0);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    Application->ProcessMessagesNow(); // the gap counts from the reset
+    QCOMPARE(Application->PassCount(), std::uint64_t{1});
+    QVERIFY2(Application->LongestPassGapMs() >= 30.0,
+             qPrintable(QString::number(Application->LongestPassGapMs())));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    Application->ProcessMessages();
+    QCOMPARE(Application->PassCount(), std::uint64_t{2});
+    QVERIFY(Application->LongestPassGapMs() >= 60.0);
+
+    Application->ResetPassStats();
+    QCOMPARE(Application->PassCount(), std::uint64_t{0});
+    QCOMPARE(Application->LongestPassGapMs(), 0.0);
+}
+
+// Last: the main form can be created once.
+void TestApplication::runShowsTheMainFormUntilItCloses()
+{
+    TForm* mainForm = nullptr;
+    TForm* other = nullptr;
+    Application->CreateForm(mainForm);
+    Application->CreateForm(other);
+    QVERIFY(mainForm && other && mainForm != other);
+    QVERIFY(mainForm->isWindow());
+    QVERIFY(!mainForm->isVisible());
+
+    bool shownWhileRunning = false;
+    bool closed = false;
+    other->show(); // a second window open does not keep Run() going
+    QTimer::singleShot(0, mainForm, [&] {
+        shownWhileRunning = mainForm->isVisible();
+        closed = mainForm->close();
+    });
+    bool timedOut = false;
+    QTimer guard; // never hang
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    guard.start(10'000);
+    Application->Run();
+
+    QVERIFY(!timedOut);
+    QVERIFY(shownWhileRunning);
+    QVERIFY(closed);
+    QVERIFY(!mainForm->isVisible());
+    other->hide();
+}
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    TestApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"
