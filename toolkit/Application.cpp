@@ -50,7 +50,7 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     QApplication::setApplicationName(QStringLiteral("Combinations"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Combinations"));
+    // Not the display name: Qt would add that to every window title.
 }
 
 void TApplication::AddForm(QWidget* form)
@@ -96,7 +96,7 @@ QString TApplication::ExceptionText(const std::exception& e)
 
 QString TApplication::Title() const
 {
-    return QGuiApplication::applicationDisplayName();
+    return QGuiApplication::applicationName();
 }
 
 void TApplication::SetExceptionPresenter(ExceptionPresenter presenter)

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Controls.h"
+#include "TCSpinEdit.h"
+#include "TMemo.h"
+#include "TSaveDialog.h"
+
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+
+// The main window: the listing, the count field and the Go button.
+class TForm1 : public TForm {
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    TPanel* Panel1;
+    TMemo* Memo1;
+    TButton* Button1;
+    TCSpinEdit* CSpinEdit1;
+    TSaveDialog* SaveDialog1;
+
+    // Go: one run, then the save prompt. While a run goes the button reads "Стоп", and a
+    // press ends the run instead.
+    void Button1Click(QObject* Sender);
+
+    bool Running() const { return m_running; }
+    // The caption, without the progress a run adds to the title.
+    static QString Caption();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class RunSink;
+
+    void ShowProgress(std::uint64_t lines, double expected);
+
+    std::unique_ptr<Ui::TForm1> m_ui;
+    std::unique_ptr<TSaveDialog> m_saveDialog;
+    bool m_running = false;
+    bool m_stopRequested = false;
+    bool m_closeAfterRun = false;
+};
+
+extern TForm1* Form1;
