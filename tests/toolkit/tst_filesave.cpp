@@ -1,0 +1,282 @@
+#include "Exception.h"
+#include "FileSave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <optional>
+#include <string>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QByteArray("<unreadable>");
+    }
+    return file.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+// The message SaveBytesToFile threw, or nothing when it returned normally.
+std::optional<QString> SaveError(const QString& path, std::string_view bytes)
+{
+    try {
+        SaveBytesToFile(path, bytes);
+    } catch (const Exception& error) {
+        return error.Message();
+    }
+    return std::nullopt;
+}
+
+// A tmpfs mounted on a folder for the life of the object (needs root).
+class TmpfsMount {
+public:
+    TmpfsMount(const QString& folder, const char* options)
+        : m_folder(QFile::encodeName(folder)),
+          m_mounted(::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options) == 0)
+    {
+    }
+    ~TmpfsMount()
+    {
+        if (m_mounted) {
+            ::umount2(m_folder.constData(), MNT_DETACH);
+        }
+    }
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+    bool RemountReadOnly()
+    {
+        return ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) ==
+               0;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted;
+};
+
+constexpr std::size_t Megabyte = std::size_t{1} << 20;
+
+} // namespace
+
+class FileSaveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesExactBytes_data();
+    void writesExactBytes();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
+    void cannotCreate_data();
+    void cannotCreate();
+};
+
+void FileSaveTest::writesExactBytes_data()
+{
+    QTest::addColumn<QByteArray>("oldContent"); // null: no file before
+    QTest::addColumn<QByteArray>("content");
+
+    const QByteArray odd("a\0b\x98\xFF\r\n\r\nz\n\r", 13);
+    QTest::newRow("new file, bytes 0, 0x98, 0xFF, CR LF") << QByteArray() << odd;
+    QTest::newRow("new file, empty content") << QByteArray() << QByteArray("");
+    QTest::newRow("replaces a longer file") << QByteArray(5000, 'x') << odd;
+    QTest::newRow("replaces a shorter file") << QByteArray("old") << QByteArray(5000, '\xC0');
+    QTest::newRow("empty content over a file") << QByteArray("old content") << QByteArray("");
+
+    // More than one write chunk, with a pattern that shows a chunk written twice or skipped.
+    QByteArray large(static_cast<qsizetype>(17 * Megabyte + 3), '\0');
+    for (qsizetype i = 0; i < large.size(); ++i) {
+        large[i] = static_cast<char>((i * 131 + i / 4096) & 0xFF);
+    }
+    QTest::newRow("several write chunks over a file") << QByteArray("old") << large;
+}
+
+void FileSaveTest::writesExactBytes()
+{
+    QFETCH(QByteArray, oldContent);
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("listing.txt");
+    if (!oldContent.isNull()) {
+        WriteFile(path, oldContent);
+    }
+
+    SaveBytesToFile(path, std::string_view(content.constData(), std::size_t(content.size())));
+
+    const QByteArray written = ReadAll(path);
+    QCOMPARE(written.size(), content.size());
+    QVERIFY(written == content);
+    QCOMPARE(Entries(dir.path()), QStringList{"listing.txt"});
+}
+
+void FileSaveTest::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("useTmpfs"); // else a file size limit in a child process
+    QTest::newRow("1 MB tmpfs") << true;
+    QTest::newRow("1 MB file size limit") << false;
+}
+
+void FileSaveTest::fullDiskKeepsOldFile()
+{
+    QFETCH(bool, useTmpfs);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("small");
+    QVERIFY(QDir().mkdir(folder));
+    std::optional<TmpfsMount> tmpfs;
+    if (useTmpfs) {
+        tmpfs.emplace(folder, "size=1m");
+        if (!tmpfs->Mounted()) {
+            QSKIP("mounting a tmpfs is not permitted here; the file size limit row covers a "
+                  "full disk");
+        }
+    }
+    const QString path = folder + "/listing.txt";
+    const QByteArray oldContent("the old listing\r\n");
+    WriteFile(path, oldContent);
+    const std::string bytes(2 * Megabyte, 'q');
+
+    std::optional<QString> error;
+    if (useTmpfs) {
+        error = SaveError(path, bytes);
+    } else {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{Megabyte, Megabyte};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                ::_exit(3);
+            }
+            const std::optional<QString> childError = SaveError(path, bytes);
+            ::_exit(!childError ? 1 : *childError == "Stream write error" ? 0 : 2);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        switch (WEXITSTATUS(status)) {
+        case 0:
+            error = QString("Stream write error");
+            break;
+        case 2:
+            error = QString("<another message>");
+            break;
+        case 3:
+            QFAIL("setrlimit failed in the child");
+        default:
+            break;
+        }
+    }
+
+    QVERIFY2(error.has_value(), "the save succeeded on a full disk");
+    QCOMPARE(*error, QString("Stream write error"));
+    QCOMPARE(ReadAll(path), oldContent);
+    QCOMPARE(Entries(folder), QStringList{"listing.txt"});
+}
+
+void FileSaveTest::cannotCreate_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("folder does not exist") << "missing folder";
+    QTest::newRow("path under a regular file") << "under file";
+    QTest::newRow("target is a directory") << "directory";
+    QTest::newRow("target is a FIFO") << "fifo";
+    QTest::newRow("folder is read-only") << "read-only";
+    QTest::newRow("empty path") << "empty";
+}
+
+void FileSaveTest::cannotCreate()
+{
+    QFETCH(QString, situation);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("work");
+    QVERIFY(QDir().mkdir(folder));
+    const QByteArray oldContent("old content");
+    std::optional<TmpfsMount> tmpfs;
+    QString path;
+    QStringList expectedEntries;
+    bool restoreMode = false;
+
+    if (situation == "missing folder") {
+        path = folder + "/absent/listing.txt";
+    } else if (situation == "under file") {
+        WriteFile(folder + "/plain", oldContent);
+        path = folder + "/plain/listing.txt";
+        expectedEntries = {"plain"};
+    } else if (situation == "directory") {
+        QVERIFY(QDir(folder).mkdir("listing.txt"));
+        path = folder + "/listing.txt";
+        expectedEntries = {"listing.txt"};
+    } else if (situation == "fifo") {
+        path = folder + "/listing.txt";
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        expectedEntries = {"listing.txt"};
+    } else if (situation == "read-only") {
+        path = folder + "/listing.txt";
+        expectedEntries = {"listing.txt"};
+        if (::geteuid() == 0) {
+            // Root ignores permission bits; only a read-only file system stops it.
+            tmpfs.emplace(folder, "size=1m");
+            if (!tmpfs->Mounted()) {
+                QSKIP("running as root and mounting is not permitted: no read-only folder");
+            }
+            WriteFile(path, oldContent);
+            QVERIFY(tmpfs->RemountReadOnly());
+        } else {
+            WriteFile(path, oldContent);
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            restoreMode = true;
+        }
+    } else if (situation == "empty") {
+        path = QString();
+    }
+
+    const std::optional<QString> error = SaveError(path, "new content");
+    if (restoreMode) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QVERIFY2(error.has_value(), "the save succeeded");
+    QCOMPARE(*error, QString("Cannot create file %1").arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(Entries(folder), expectedEntries);
+    if (situation == "under file" || situation == "read-only") {
+        QCOMPARE(ReadAll(folder + "/" + expectedEntries.first()), oldContent);
+    } else if (situation == "directory") {
+        QVERIFY(QFileInfo(path).isDir());
+    } else if (situation == "fifo") {
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+    }
+}
+
+QTEST_GUILESS_MAIN(FileSaveTest)
+#include "tst_filesave.moc"
