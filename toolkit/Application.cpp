@@ -72,8 +72,10 @@ void TApplication::ProcessMessagesNow()
 {
     m_longestGapNs = std::max(m_longestGapNs, PreciseNowNs() - m_lastPassEndNs);
     ++m_passCount;
+    const std::int64_t start = PreciseNowNs();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     m_lastPassEndNs = PreciseNowNs();
+    m_passTimeNs += m_lastPassEndNs - start;
     m_nextPassNs = CoarseNowNs() + PassIntervalNs;
 }
 
@@ -108,6 +110,7 @@ void TApplication::ResetPassStats()
 {
     m_longestGapNs = 0;
     m_passCount = 0;
+    m_passTimeNs = 0;
     m_lastPassEndNs = PreciseNowNs();
 }
 

@@ -65,6 +65,8 @@ public:
     void ResetPassStats();
     double LongestPassGapMs() const { return static_cast<double>(m_longestGapNs) / 1e6; }
     std::uint64_t PassCount() const { return m_passCount; }
+    // Time spent inside event passes since ResetPassStats(), in ms.
+    double PassTimeMs() const { return static_cast<double>(m_passTimeNs) / 1e6; }
 
     // Runs f; anything it throws is shown with ShowException.
     template <class F> void HandleExceptions(F&& f)
@@ -98,6 +100,7 @@ private:
     std::int64_t m_lastPassEndNs = 0;
     std::int64_t m_longestGapNs = 0;
     std::uint64_t m_passCount = 0;
+    std::int64_t m_passTimeNs = 0;
 };
 
 extern TApplication* Application;

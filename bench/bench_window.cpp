@@ -1,0 +1,119 @@
+// Usage: bench_window [LAST_N [window-only]]. Drives the real window offscreen: for each N, the
+// time from the press of Go to the save prompt, the longest wait between two event passes during
+// the run, and, beside them, the command-line companion writing the same listing to /dev/null. Then
+// the peak memory after the largest run, and the straightforward port for comparison: a text widget
+// that gets one appended line and one event pass per line.
+#include "Application.h"
+#include "BenchUtil.h"
+#include "Cli.h"
+#include "Reference.h"
+#include "Unit1.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <fcntl.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+// Answers the save prompt with a cancel and notes when it came.
+// Answers the save prompt with a cancel and notes when it came.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+class CancelPrompter : public SaveDialogPrompter {
+public:
+    std::optional<QString> AskFileName(QWidget*, const QString&, const QString&, const QString&,
+                                       const QString&) override
+    {
+        askedAt = std::chrono::steady_clock::now();
+        return std::nullopt;
+    }
+    bool AskOverwrite(QWidget*, const QString&, const QString&) override { return false; }
+    std::chrono::steady_clock::time_point askedAt;
+};
+
+double CliSeconds(int n)
+{
+    const int fd = ::open("/dev/null", O_WRONLY);
+    std::ostringstream err;
+    const double s = BestOf(3, [&] { RunCli({std::to_string(n)}, fd, err); });
+    ::close(fd);
+    return s;
+}
+
+// The straightforward port: ms a line over the first `lines` lines of a run on n letters.
+double PlainWidgetMsPerLine(int n, std::size_t lines)
+{
+    QPlainTextEdit edit;
+    edit.setReadOnly(true);
+    edit.resize(265, 256);
+    edit.show();
+    const std::vector<std::string> all = ReferenceLines(n);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t l = 0; l < lines && l < all.size(); ++l) {
+        edit.appendPlainText(
+            QString::fromLatin1(all[l].data(), static_cast<qsizetype>(all[l].size())));
+        QCoreApplication::processEvents();
+    }
+    return SecondsSince(start) * 1000 / static_cast<double>(std::min(lines, all.size()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int last = argc > 1 ? std::atoi(argv[1]) : 16;
+    TApplication app(argc, argv);
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Form1->show();
+    CancelPrompter prompter;
+    Form1->SaveDialog1->SetPrompter(&prompter);
+
+    std::printf("| N | lines | Go to save prompt, s | ns/line | event passes | time in passes, ms "
+                "| longest event wait, ms | command line, s | window / command line |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    for (int n = 12; n <= last; ++n) {
+        Form1->CSpinEdit1->SetValue(n);
+        Application->ProcessMessagesNow();
+        Application->ResetPassStats();
+        const auto start = std::chrono::steady_clock::now();
+        Form1->Button1Click(Form1->Button1);
+        const double window = std::chrono::duration<double>(prompter.askedAt - start).count();
+        const double gap = Application->LongestPassGapMs();
+        const double lines = static_cast<double>(Form1->Memo1->Lines()->Count() - 1);
+        const double cli = CliSeconds(n);
+        std::printf("| %d | %.0f | %.3f | %.1f | %llu | %.1f | %.1f | %.3f | %.2f |\n", n, lines,
+                    window, window / lines * 1e9,
+                    static_cast<unsigned long long>(Application->PassCount()),
+                    Application->PassTimeMs(), gap, cli, window / cli);
+        std::fflush(stdout);
+    }
+    const LineStore& store = Form1->Memo1->Lines()->Store();
+    const double listing = static_cast<double>(store.Text().size());
+    const double peak = static_cast<double>(PeakResidentBytes());
+    std::printf("\nAfter N = %d: listing text %.0f MB, store %.0f MB, peak resident %.0f MB "
+                "(%.2f x the listing; the bound is 1.3 x + 100 MB = %.0f MB)\n",
+                last, listing / 1e6, static_cast<double>(store.MemoryBytes()) / 1e6, peak / 1e6,
+                peak / listing, (1.3 * listing + 100e6) / 1e6);
+
+    if (argc > 2)
+        return 0; // the window alone, for profiling
+    Form1->Memo1->Lines()->Clear();
+    const double plain = PlainWidgetMsPerLine(12, 3000);
+    std::printf("Straightforward port (text widget, one append and one event pass a line): "
+                "%.3f ms a line over 3000 lines; N = 15 would take %.0f s\n",
+                plain, plain * 1594323 / 1000);
+    return 0;
+}
