@@ -1,6 +1,7 @@
 #include "LineStore.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -11,6 +12,15 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 namespace {
 
 constexpr std::size_t MinimumCapacity = std::size_t{1} << 20;
+// Regions from this size on get their pages ahead of the writer, this far ahead, this much
+// at a time.
+constexpr std::size_t PrefetchFrom = std::size_t{16} << 20;
+constexpr std::size_t PrefetchAhead = std::size_t{32} << 20;
+constexpr std::size_t PrefetchChunk = std::size_t{2} << 20;
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23 // Linux 5.14
+#endif
 
 std::size_t PageSize() noexcept
 {
@@ -26,6 +36,7 @@ void GrowableRegion::Grow(std::size_t n)
         throw std::bad_alloc();
     std::size_t capacity = std::max({m_size + n, m_capacity * 2, MinimumCapacity});
     capacity = (capacity + PageSize() - 1) / PageSize() * PageSize();
+    StopPrefetch(); // the mapping may move
     void* p = m_data == nullptr ? mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
                                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
                                 : mremap(m_data, m_capacity, capacity, MREMAP_MAYMOVE);
@@ -35,14 +46,49 @@ void GrowableRegion::Grow(std::size_t n)
     madvise(p, capacity, MADV_HUGEPAGE);
     m_data = static_cast<char*>(p);
     m_capacity = capacity;
+    if (m_capacity >= PrefetchFrom)
+        StartPrefetch();
+}
+
+void GrowableRegion::StartPrefetch()
+{
+    m_stopPrefetch.store(false);
+    m_prefetch = std::thread([this, data = m_data, capacity = m_capacity] {
+        std::size_t populated = m_publishedSize.load(std::memory_order_relaxed);
+        while (!m_stopPrefetch.load(std::memory_order_relaxed)) {
+            const std::size_t size = m_publishedSize.load(std::memory_order_relaxed);
+            populated = std::max(populated, size);
+            const std::size_t target = std::min(capacity, size + PrefetchAhead);
+            if (populated + PrefetchChunk > target) {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                continue;
+            }
+            // Faults the pages in as a write would, without touching what they hold, so it
+            // does not matter if the writer gets there first.
+            const std::size_t start = populated / PageSize() * PageSize();
+            if (madvise(data + start, PrefetchChunk, MADV_POPULATE_WRITE) != 0)
+                return; // an older kernel, or no memory: the writer faults the pages itself
+            populated = start + PrefetchChunk;
+        }
+    });
+}
+
+void GrowableRegion::StopPrefetch() noexcept
+{
+    if (!m_prefetch.joinable())
+        return;
+    m_stopPrefetch.store(true);
+    m_prefetch.join();
 }
 
 void GrowableRegion::Release() noexcept
 {
+    StopPrefetch();
     if (m_data != nullptr)
         munmap(m_data, m_capacity);
     m_data = nullptr;
     m_size = 0;
+    m_publishedSize.store(0, std::memory_order_relaxed);
     m_capacity = 0;
 }
 

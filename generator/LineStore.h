@@ -1,13 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 // A block of anonymous memory that grows in place. Growth remaps pages instead of copying
 // them, so a buffer of gigabytes never needs twice its size while it grows, and clearing
-// returns the memory to the system at once.
+// returns the memory to the system at once. Once it is large, a helper thread asks the
+// system for the pages ahead of the end, so that the writer does not wait for each new
+// page to be cleared.
 class GrowableRegion {
 public:
     GrowableRegion() = default;
@@ -22,9 +26,14 @@ public:
             Grow(n);
         char* p = m_data + m_size;
         m_size += n;
+        m_publishedSize.store(m_size, std::memory_order_relaxed);
         return p;
     }
-    void Truncate(std::size_t size) noexcept { m_size = size < m_size ? size : m_size; }
+    void Truncate(std::size_t size) noexcept
+    {
+        m_size = size < m_size ? size : m_size;
+        m_publishedSize.store(m_size, std::memory_order_relaxed);
+    }
     void Release() noexcept;
 
     const char* Data() const noexcept { return m_data; }
@@ -32,10 +41,16 @@ public:
 
 private:
     void Grow(std::size_t n);
+    void StartPrefetch();
+    void StopPrefetch() noexcept;
 
     char* m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
+    // What the prefetch thread knows of the writer: the size, and when to end.
+    std::atomic<std::size_t> m_publishedSize = 0;
+    std::atomic<bool> m_stopPrefetch = false;
+    std::thread m_prefetch;
 };
 
 // The listing's lines as one byte buffer of text, each line followed by CR LF, and an index
