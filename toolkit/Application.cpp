@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <algorithm>
 
 TApplication* Application = nullptr;
@@ -50,6 +52,12 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     QApplication::setApplicationName(QStringLiteral("Combinations"));
+    // The program speaks Russian, so Qt's own dialogs (the file dialog's labels and buttons)
+    // do too, where Qt's translations are installed.
+    auto* translator = new QTranslator(m_app.get());
+    if (translator->load(QStringLiteral("qtbase_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
     // Not the display name: Qt would add that to every window title.
 }
 
