@@ -1,0 +1,490 @@
+#include "Application.h"
+#include "Combinations.h"
+#include "Unit1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStyleOptionSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <optional>
+#include <string>
+
+namespace {
+
+// "Время работы: " in Windows-1251, as the listing stores it.
+const std::string ReportPrefix = "\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: ";
+
+bool IsReportLine(std::string_view line)
+{
+    if (!line.starts_with(ReportPrefix))
+        return false;
+    static const QRegularExpression time(QStringLiteral("^\\d+:\\d+:\\d+\\.\\d+$"));
+    const std::string_view rest = line.substr(ReportPrefix.size());
+    return time.match(QString::fromLatin1(rest.data(), static_cast<qsizetype>(rest.size())))
+        .hasMatch();
+}
+
+QString LineText(const TMemoLines& lines, std::uint64_t index)
+{
+    const std::string_view line = lines.Line(index);
+    return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+}
+
+QByteArray Bytes(std::string_view bytes)
+{
+    return {bytes.data(), static_cast<qsizetype>(bytes.size())};
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// The person at the save dialog: answers every prompt with `answer` and notes what it saw.
+class FakePrompter : public SaveDialogPrompter {
+public:
+    std::optional<QString> answer;
+    int prompts = 0;
+    QStringList offeredNames;
+    QString title;
+    QString filterLabel;
+    QString pattern;
+    bool formVisibleAtPrompt = false;
+    bool formRunningAtPrompt = true;
+    QStringList* events = nullptr;
+
+    std::optional<QString> AskFileName(QWidget* parent, const QString& dialogTitle,
+                                       const QString& label, const QString& filterPattern,
+                                       const QString& initialName) override
+    {
+        ++prompts;
+        offeredNames.append(initialName);
+        title = dialogTitle;
+        filterLabel = label;
+        pattern = filterPattern;
+        formVisibleAtPrompt = parent && parent->isVisible();
+        formRunningAtPrompt = Form1 && Form1->Running();
+        if (events)
+            events->append(QStringLiteral("prompt"));
+        return answer;
+    }
+    bool AskOverwrite(QWidget*, const QString&, const QString&) override { return true; }
+};
+
+} // namespace
+
+class TestForm : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsEmptyWithTheDesignedLayout();
+    void tabGoesButtonCountListing();
+    void panelStaysAtTheBottomWhenTheWindowGrows();
+    void goListsEveryVariant_data();
+    void goListsEveryVariant();
+    void emptyOrJunkCountRunsWithZero_data();
+    void emptyOrJunkCountRunsWithZero();
+    void steppingUpTwiceFromThreeRunsFive_data();
+    void steppingUpTwiceFromThreeRunsFive();
+    void cancelledSaveWritesNothing();
+    void confirmedSaveWritesTheListingAndIsOfferedAgain();
+    void failingSaveShowsTheErrorAndKeepsTheListing();
+    void stopEndsTheRunEarlyAndStillOffersSave();
+    void closeDuringARunEndsItOffersSaveThenCloses();
+    void countAboveMaxCountIsRefusedAtOnce_data();
+    void countAboveMaxCountIsRefusedAtOnce();
+    void listingOverItsBudgetStopsWithAnError();
+
+private:
+    void TypeCount(const QString& text);
+    void PressGo() { QTest::mouseClick(Form1->Button1, Qt::LeftButton); }
+    void VerifyIdleAfterRun();
+
+    FakePrompter m_prompter;
+    QStringList m_events;
+    QStringList m_errors;
+};
+
+void TestForm::initTestCase()
+{
+    Application->SetExceptionPresenter([this](const QString& title, const QString& text) {
+        QCOMPARE(title, QStringLiteral("Combinations"));
+        m_errors.append(text);
+        m_events.append(QStringLiteral("error"));
+    });
+}
+
+void TestForm::init()
+{
+    // A fresh window for every test: some of them close it.
+    Form1 = new TForm1;
+    m_prompter = FakePrompter{};
+    m_prompter.events = &m_events;
+    m_events.clear();
+    m_errors.clear();
+    Form1->SaveDialog1->SetPrompter(&m_prompter);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+}
+
+void TestForm::cleanup()
+{
+    delete Form1;
+    Form1 = nullptr;
+}
+
+void TestForm::TypeCount(const QString& text)
+{
+    TCSpinEdit* field = Form1->CSpinEdit1;
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+    QCOMPARE(field->text(), text);
+}
+
+void TestForm::VerifyIdleAfterRun()
+{
+    QVERIFY(!Form1->Running());
+    QCOMPARE(Form1->Button1->text(), QStringLiteral("Go"));
+    QCOMPARE(Form1->windowTitle(), TForm1::Caption());
+}
+
+void TestForm::startsEmptyWithTheDesignedLayout()
+{
+    QCOMPARE(Form1->Memo1->Lines()->Count(), 0u);
+    QCOMPARE(Form1->Button1->text(), QStringLiteral("Go"));
+    QCOMPARE(Form1->CSpinEdit1->text(), QStringLiteral("3"));
+    QCOMPARE(Form1->CSpinEdit1->Value(), 3);
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("Для Ксилы за поцелуй. :)))"));
+    QCOMPARE(TForm1::Caption(), Form1->windowTitle());
+    QVERIFY(!Form1->Running());
+
+    QCOMPARE(Form1->size(), QSize(265, 292));
+    QCOMPARE(Form1->Panel1->geometry(), QRect(0, 292 - 36, 265, 36));
+    QCOMPARE(Form1->Memo1->geometry(), QRect(0, 0, 265, 292 - 36));
+    QCOMPARE(Form1->Button1->parentWidget(), Form1->Panel1);
+    QCOMPARE(Form1->Button1->geometry(), QRect(16, 7, 75, 25));
+    QCOMPARE(Form1->CSpinEdit1->parentWidget(), Form1->Panel1);
+    QCOMPARE(Form1->CSpinEdit1->geometry(), QRect(120, 8, 121, 22));
+}
+
+void TestForm::tabGoesButtonCountListing()
+{
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->Button1->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(Form1->Button1->hasFocus());
+
+    // The count field hands its focus to its edit box, so ask the field, not focusWidget().
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(Form1->CSpinEdit1->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(Form1->Memo1->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(Form1->Button1->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(Form1->Memo1->hasFocus());
+}
+
+void TestForm::panelStaysAtTheBottomWhenTheWindowGrows()
+{
+    Form1->showMaximized();
+    QTest::qWait(50);
+    if (Form1->size() == QSize(265, 292)) // the platform may not maximise
+        Form1->resize(800, 600);
+    QTRY_VERIFY(Form1->width() > 265 && Form1->height() > 292);
+
+    const QSize size = Form1->size();
+    QTRY_COMPARE(Form1->Panel1->geometry(), QRect(0, size.height() - 36, size.width(), 36));
+    QCOMPARE(Form1->Memo1->geometry(), QRect(0, 0, size.width(), size.height() - 36));
+    QCOMPARE(Form1->Button1->geometry(), QRect(16, 7, 75, 25));
+    QCOMPARE(Form1->CSpinEdit1->geometry(), QRect(120, 8, 121, 22));
+}
+
+void TestForm::goListsEveryVariant_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("head");
+    QTest::addColumn<QStringList>("tail");
+    QTest::addColumn<int>("variants");
+
+    QTest::newRow("two letters") << 2 << QStringList{"(ab)"} << QStringList{} << 1;
+    QTest::newRow("three letters (the start value)")
+        << 3 << QStringList{"(abc)", "((ab)c)", "(a(bc))"} << QStringList{} << 3;
+    QTest::newRow("five letters") << 5
+                                  << QStringList{"(abcde)", "((ab)cde)", "(a(bcde))", "(a((bc)de))"}
+                                  << QStringList{"(((a(bc))d)e)", "((ab(cd))e)", "(abc(de))"} << 27;
+}
+
+void TestForm::goListsEveryVariant()
+{
+    QFETCH(int, count);
+    QFETCH(QStringList, head);
+    QFETCH(QStringList, tail);
+    QFETCH(int, variants);
+
+    if (count != 3)
+        TypeCount(QString::number(count));
+    PressGo();
+
+    const TMemoLines& lines = *Form1->Memo1->Lines();
+    QCOMPARE(lines.Count(), static_cast<std::uint64_t>(variants) + 1);
+    for (qsizetype i = 0; i < head.size(); ++i)
+        QCOMPARE(LineText(lines, static_cast<std::uint64_t>(i)), head[i]);
+    const auto tailStart = static_cast<std::uint64_t>(variants - tail.size());
+    for (qsizetype i = 0; i < tail.size(); ++i)
+        QCOMPARE(LineText(lines, tailStart + static_cast<std::uint64_t>(i)), tail[i]);
+    QVERIFY2(IsReportLine(lines.Line(lines.Count() - 1)),
+             qPrintable(LineText(lines, lines.Count() - 1)));
+
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(m_prompter.prompts, 1);
+    QVERIFY(!m_prompter.formRunningAtPrompt);
+    QCOMPARE(m_prompter.title, QStringLiteral("Хотите сохранить все комбинации?"));
+    QCOMPARE(m_prompter.filterLabel, QStringLiteral("Текстовые файлы (*.txt)"));
+    QCOMPARE(m_prompter.pattern, QStringLiteral("*.txt"));
+    VerifyIdleAfterRun();
+}
+
+void TestForm::emptyOrJunkCountRunsWithZero_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty field") << QString();
+    QTest::newRow("lone minus") << QStringLiteral("-");
+}
+
+void TestForm::emptyOrJunkCountRunsWithZero()
+{
+    QFETCH(QString, text);
+    TypeCount(text);
+    PressGo();
+
+    const TMemoLines& lines = *Form1->Memo1->Lines();
+    QCOMPARE(lines.Count(), 1u);
+    QVERIFY(IsReportLine(lines.Line(0)));
+    QCOMPARE(Form1->CSpinEdit1->text(), QStringLiteral("0"));
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(m_prompter.prompts, 1);
+    VerifyIdleAfterRun();
+}
+
+void TestForm::steppingUpTwiceFromThreeRunsFive_data()
+{
+    QTest::addColumn<bool>("useButton");
+    QTest::newRow("up button clicked twice") << true;
+    QTest::newRow("Up arrow key twice") << false;
+}
+
+void TestForm::steppingUpTwiceFromThreeRunsFive()
+{
+    QFETCH(bool, useButton);
+    TCSpinEdit* field = Form1->CSpinEdit1;
+    if (useButton) {
+        QStyleOptionSpinBox option;
+        option.initFrom(field);
+        option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField |
+                             QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        option.buttonSymbols = field->buttonSymbols();
+        option.frame = field->hasFrame();
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QPoint up =
+            field->style()
+                ->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, field)
+                .center();
+        QTest::mouseClick(field, Qt::LeftButton, {}, up);
+        QTest::mouseClick(field, Qt::LeftButton, {}, up);
+    } else {
+        QTest::keyClick(field, Qt::Key_Up);
+        QTest::keyClick(field, Qt::Key_Up);
+    }
+    QCOMPARE(field->text(), QStringLiteral("5"));
+    PressGo();
+
+    const TMemoLines& lines = *Form1->Memo1->Lines();
+    QCOMPARE(lines.Count(), 28u);
+    QCOMPARE(LineText(lines, 0), QStringLiteral("(abcde)"));
+}
+
+void TestForm::cancelledSaveWritesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString workingFolder = QDir::currentPath();
+    QDir::setCurrent(dir.path()); // nothing may land in the working folder either
+    m_prompter.answer = std::nullopt;
+    PressGo();
+    QDir::setCurrent(workingFolder);
+
+    QCOMPARE(m_prompter.prompts, 1);
+    QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    QCOMPARE(Form1->Memo1->Lines()->Count(), 4u);
+    QCOMPARE(Form1->SaveDialog1->FileName(), QString());
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestForm::confirmedSaveWritesTheListingAndIsOfferedAgain()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Without an extension the name gets ".txt".
+    m_prompter.answer = dir.filePath(QStringLiteral("listing"));
+    const QString saved = dir.filePath(QStringLiteral("listing.txt"));
+    PressGo();
+
+    QCOMPARE(m_prompter.prompts, 1);
+    QVERIFY(QFileInfo::exists(saved));
+    const TMemoLines& lines = *Form1->Memo1->Lines();
+    QCOMPARE(lines.Count(), 4u);
+    QVERIFY(IsReportLine(lines.Line(3)));
+    const QByteArray expected = "(abc)\r\n((ab)c)\r\n(a(bc))\r\n" + Bytes(lines.Line(3)) + "\r\n";
+    QCOMPARE(Bytes(lines.Text()), expected);
+    QCOMPARE(FileBytes(saved), expected);
+
+    // The next prompt starts at the name just saved, and a confirm there replaces the file.
+    TypeCount(QStringLiteral("2"));
+    m_prompter.answer = saved;
+    PressGo();
+    QCOMPARE(m_prompter.prompts, 2);
+    QCOMPARE(m_prompter.offeredNames, (QStringList{QString(), saved}));
+    QVERIFY(lines.Text().starts_with("(ab)\r\n"));
+    QCOMPARE(FileBytes(saved), Bytes(lines.Text()));
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestForm::failingSaveShowsTheErrorAndKeepsTheListing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("missing/listing.txt"));
+    m_prompter.answer = path;
+    PressGo();
+
+    QCOMPARE(m_prompter.prompts, 1);
+    QCOMPARE(m_errors, QStringList{QStringLiteral("Cannot create file %1.").arg(path)});
+    QVERIFY(!QFileInfo::exists(path));
+    const TMemoLines& lines = *Form1->Memo1->Lines();
+    QCOMPARE(lines.Count(), 4u);
+    QCOMPARE(LineText(lines, 0), QStringLiteral("(abc)"));
+    VerifyIdleAfterRun();
+}
+
+void TestForm::stopEndsTheRunEarlyAndStillOffersSave()
+{
+    TypeCount(QStringLiteral("20"));
+    QString buttonDuringRun;
+    QString titleDuringRun;
+    bool pressedStop = false;
+    // The first timer fires at the run's first event pass; the second one passes later, when
+    // the title already shows the progress.
+    QTimer::singleShot(0, Form1, [&] {
+        QTimer::singleShot(50, Form1, [&] {
+            buttonDuringRun = Form1->Button1->text();
+            titleDuringRun = Form1->windowTitle();
+            pressedStop = Form1->Running();
+            QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        });
+    });
+    PressGo();
+
+    QVERIFY(pressedStop);
+    QCOMPARE(buttonDuringRun, QStringLiteral("Стоп"));
+    QVERIFY2(titleDuringRun.contains(u'%'), qPrintable(titleDuringRun));
+    QVERIFY(titleDuringRun.contains(TForm1::Caption()));
+
+    const TMemoLines& lines = *Form1->Memo1->Lines();
+    QVERIFY(lines.Count() >= 2);
+    QVERIFY2(static_cast<double>(lines.Count()) < ExpectedLines(20) / 100,
+             qPrintable(QString::number(lines.Count())));
+    QCOMPARE(LineText(lines, 0), QStringLiteral("(abcdefghijklmnopqrst)"));
+    QVERIFY(IsReportLine(lines.Line(lines.Count() - 1)));
+    QVERIFY(!IsReportLine(lines.Line(lines.Count() - 2)));
+    QCOMPARE(m_prompter.prompts, 1);
+    QVERIFY(m_errors.isEmpty());
+    VerifyIdleAfterRun();
+}
+
+void TestForm::closeDuringARunEndsItOffersSaveThenCloses()
+{
+    TypeCount(QStringLiteral("20"));
+    bool closedAtOnce = true;
+    bool visibleAfterClose = false;
+    QTimer::singleShot(20, Form1, [&] {
+        closedAtOnce = Form1->close();
+        visibleAfterClose = Form1->isVisible();
+    });
+    PressGo();
+
+    QVERIFY(!closedAtOnce);
+    QVERIFY(visibleAfterClose);
+    QCOMPARE(m_prompter.prompts, 1);
+    QVERIFY(m_prompter.formVisibleAtPrompt);
+    QVERIFY(!m_prompter.formRunningAtPrompt);
+    QVERIFY(!Form1->isVisible());
+
+    const TMemoLines& lines = *Form1->Memo1->Lines();
+    QVERIFY(static_cast<double>(lines.Count()) < ExpectedLines(20) / 100);
+    QVERIFY(IsReportLine(lines.Line(lines.Count() - 1)));
+    VerifyIdleAfterRun();
+}
+
+void TestForm::countAboveMaxCountIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one above the largest") << QString::number(static_cast<qint64>(MaxCount) + 1);
+    QTest::newRow("two million") << QStringLiteral("2000000");
+    QTest::newRow("hex int32 max") << QStringLiteral("$7FFFFFFF");
+}
+
+void TestForm::countAboveMaxCountIsRefusedAtOnce()
+{
+    QFETCH(QString, text);
+    TypeCount(text);
+    PressGo();
+
+    QCOMPARE(m_errors.size(), 1);
+    const QRegularExpression largest(QStringLiteral("\\b%1\\b").arg(MaxCount));
+    QVERIFY2(largest.match(m_errors.front()).hasMatch(), qPrintable(m_errors.front()));
+    QCOMPARE(m_prompter.prompts, 0);
+    QCOMPARE(Form1->Memo1->Lines()->Count(), 0u);
+    VerifyIdleAfterRun();
+}
+
+void TestForm::listingOverItsBudgetStopsWithAnError()
+{
+    Form1->Memo1->Lines()->Store().SetBudget(1 << 20);
+    TypeCount(QStringLiteral("15"));
+    PressGo();
+
+    const TMemoLines& lines = *Form1->Memo1->Lines();
+    QVERIFY(lines.Count() >= 2);
+    QVERIFY(static_cast<double>(lines.Count()) < ExpectedLines(15));
+    QCOMPARE(LineText(lines, 0), QStringLiteral("(abcdefghijklmno)"));
+    QVERIFY(IsReportLine(lines.Line(lines.Count() - 1)));
+    QVERIFY(!IsReportLine(lines.Line(lines.Count() - 2)));
+
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.front().contains(QStringLiteral("памят")), qPrintable(m_errors.front()));
+    // The error comes first, then the save prompt for the lines that were listed.
+    QCOMPARE(m_events, (QStringList{QStringLiteral("error"), QStringLiteral("prompt")}));
+    VerifyIdleAfterRun();
+}
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    Application->Initialize();
+    TestForm test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_form.moc"
