@@ -111,6 +111,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
 
     m_running = true;
     m_stopRequested = false;
+    m_closeAfterRun = false;
     Button1->setText(StopCaption);
     struct RunEnd {
         TForm1& form;
