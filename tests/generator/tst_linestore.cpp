@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 using namespace std::string_view_literals;
@@ -62,4 +63,25 @@ TEST(LineStore, SaysWhenItsBudgetIsSpent)
     EXPECT_FALSE(store.OverBudget());
     store.Add("x");
     EXPECT_TRUE(store.OverBudget());
+}
+
+// Past some megabytes the pages ahead of the writer are faulted in on a helper thread while
+// lines go on arriving; what was written must come back unchanged, across regrowths too.
+TEST(LineStore, KeepsEveryByteWhilePagesAreFetchedAhead)
+{
+    const auto lineFor = [](std::uint64_t i) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%020llu-%024llu",
+                      static_cast<unsigned long long>(i * 2654435761u),
+                      static_cast<unsigned long long>(i));
+        return std::string(text);
+    };
+    LineStore store;
+    const std::uint64_t count = 1'500'000; // about 70 MB of text and 9 MB of index
+    for (std::uint64_t i = 0; i < count; ++i)
+        store.Add(lineFor(i));
+    ASSERT_EQ(store.Count(), count);
+    for (std::uint64_t i = 0; i < count; ++i)
+        ASSERT_EQ(store.Line(i), lineFor(i)) << i;
+    EXPECT_EQ(store.Text().size(), count * 47);
 }
