@@ -1,0 +1,301 @@
+#!/usr/bin/env bash
+# End to end: the real window on a private X server, driven with real mouse and keyboard
+# events as a person would drive it, checked against the command-line companion.
+#
+#   e2e.sh COMBINATIONS COMBINATIONS_CLI
+#
+# E2E_SCREENSHOT=FILE also writes a picture of the window after a short run to FILE.
+# Exit status 77: Xvfb, xdotool or openbox is missing (the test is skipped).
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 COMBINATIONS COMBINATIONS_CLI" >&2
+    exit 2
+fi
+for tool in Xvfb xdotool openbox; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+
+gui=$(realpath "$1")
+cli=$(realpath "$2")
+
+caption='Для Ксилы за поцелуй. :)))'
+caption_regex='^Для Ксилы за поцелуй\. :\)\)\)$'
+dialog_regex='^Хотите сохранить все комбинации\?$'
+# 3^(20-2): the lines of a whole run on 20 letters.
+full20=387420489
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/combinations-e2e.XXXXXX")
+xvfb_pid=
+wm_pid=
+app_pid=
+
+cleanup() {
+    local status=$?
+    for pid in $app_pid $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in $app_pid $wm_pid $xvfb_pid; do
+        wait "$pid" 2>/dev/null || true
+    done
+    if [ $status -ne 0 ] && [ -s "$tmp/app.log" ]; then
+        echo "--- the program's output:"
+        cat "$tmp/app.log"
+    fi
+    rm -rf "$tmp"
+    exit $status
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+step() { echo "== $*"; }
+
+# Running, and not a zombie waiting to be reaped.
+alive() { [ -n "$1" ] && [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
+
+now_ms() { date +%s%3N; }
+
+# wait_for SECONDS WHAT COMMAND...: polls COMMAND every 50 ms until it succeeds; fails with
+# "timed out waiting for WHAT" after SECONDS, or at once when the program has died.
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$(($(now_ms) + seconds * 1000))
+    until "$@"; do
+        if [ -n "$app_pid" ] && ! alive "$app_pid"; then
+            "$@" && return 0 # it came true as the program ended
+            fail "the program ended while waiting for $what"
+        fi
+        if [ "$(now_ms)" -ge "$deadline" ]; then
+            fail "timed out after ${seconds}s waiting for $what"
+        fi
+        sleep 0.05
+    done
+}
+
+# --- The X server and the window manager ----------------------------------------------------
+
+step "starting Xvfb and openbox"
+# Xvfb picks a free display number itself and writes it to fd 3 once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_known() {
+    alive "$xvfb_pid" || fail "Xvfb ended: $(cat "$tmp/xvfb.log")"
+    grep -qE '^[0-9]+$' "$tmp/display"
+}
+wait_for 30 "Xvfb to start" display_known
+
+DISPLAY=":$(cat "$tmp/display")"
+export DISPLAY
+export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_CACHE_HOME="$tmp/home/.cache"
+export XDG_RUNTIME_DIR="$tmp/runtime"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY SESSION_MANAGER
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+openbox >"$tmp/openbox.log" 2>&1 &
+wm_pid=$!
+# A window mapped before the window manager has taken over the screen can stay unmapped.
+wm_ready() {
+    alive "$wm_pid" || fail "openbox ended: $(cat "$tmp/openbox.log")"
+    if command -v xprop >/dev/null; then
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+    else
+        xdotool search --name '^Openbox$' >/dev/null 2>&1
+    fi
+}
+wait_for 30 "openbox to manage the screen" wm_ready
+echo "display $DISPLAY"
+
+# --- Helpers over the windows ---------------------------------------------------------------
+
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+title_of() { xdotool getwindowname "$1" 2>/dev/null; }
+height_of() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: [0-9]*x//p'; }
+
+# The visible window with the save dialog's title whose kind matches: "file" (the file
+# dialog) or "question" (the overwrite message box, much lower); sets `found`.
+find_dialog() {
+    local kind=$1 id h
+    found=
+    for id in $(xdotool search --onlyvisible --name "$dialog_regex" 2>/dev/null); do
+        h=$(height_of "$id")
+        [ -n "$h" ] || continue
+        if { [ "$kind" = file ] && [ "$h" -ge 200 ]; } ||
+            { [ "$kind" = question ] && [ "$h" -lt 200 ]; }; then
+            found=$id
+            return 0
+        fi
+    done
+    return 1
+}
+# Waits until that dialog is shown and has the keyboard focus.
+wait_dialog() {
+    local kind=$1
+    dialog_focused() { find_dialog "$kind" && active_is "$found"; }
+    wait_for 30 "the save dialog ($kind) to appear with the focus" dialog_focused
+}
+no_dialog() { ! xdotool search --onlyvisible --name "$dialog_regex" >/dev/null 2>&1; }
+
+# Positions inside the window: the bottom panel is the window's last 36 pixels.
+field_x=$((120 + 121 / 2))
+go_x=$((16 + 75 / 2))
+panel_positions() {
+    local h
+    h=$(height_of "$window")
+    [ -n "$h" ] || fail "cannot read the window's geometry"
+    field_y=$((h - 36 + 8 + 22 / 2))
+    go_y=$((h - 36 + 7 + 25 / 2))
+}
+
+click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+
+# Clicks into the count field, selects its text and types `count`.
+enter_count() {
+    panel_positions
+    click_at "$field_x" "$field_y"
+    wait_for 10 "the window to take the focus" active_is "$window"
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+}
+
+press_go() { click_at "$go_x" "$go_y"; }
+
+running() { [[ "$(title_of "$window")" =~ ^[0-9.]+%\ —\ Для\ Ксилы ]]; }
+idle_title() { [ "$(title_of "$window")" = "$caption" ]; }
+
+# Types a file name into the focused file dialog and confirms it with Enter.
+type_file_name() {
+    xdotool type --delay 15 "$1"
+    xdotool key Return
+}
+
+# The last line of a listing file: the report line in Windows-1251, ending in CR LF.
+check_report_line() {
+    local file=$1 line
+    line=$(tail -n 1 "$file" | iconv -f CP1251 -t UTF-8) || fail "$file: the report line is no Windows-1251"
+    line=${line%$'\r'}
+    [ "$(tail -c 2 "$file" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "$file does not end in CR LF"
+    if ! [[ "$line" =~ ^Время\ работы:\ ([0-9]+):([0-9]+):([0-9]+)\.([0-9]+)$ ]]; then
+        fail "$file: last line '$line' is no report line"
+    fi
+    if [ "${BASH_REMATCH[2]}" -ge 60 ] || [ "${BASH_REMATCH[3]}" -ge 60 ] ||
+        [ "${BASH_REMATCH[4]}" -ge 1000 ]; then
+        fail "$file: report line '$line' out of range"
+    fi
+}
+
+# --- The program ----------------------------------------------------------------------------
+
+start_program() {
+    "$gui" >>"$tmp/app.log" 2>&1 &
+    app_pid=$!
+    window_shown() {
+        window=$(xdotool search --onlyvisible --name "$caption_regex" 2>/dev/null | head -n 1)
+        [ -n "$window" ]
+    }
+    wait_for 60 "the window '$caption'" window_shown
+    wait_for 10 "the window to take the focus" active_is "$window"
+}
+
+step "starting the program"
+start_program
+
+step "a run on 7 letters, saved without an extension"
+enter_count 7
+press_go
+wait_dialog file
+type_file_name "$tmp/run7"
+saved() { [ -f "$tmp/run7.txt" ] && no_dialog; }
+wait_for 30 "$tmp/run7.txt to be saved" saved
+[ ! -e "$tmp/run7" ] || fail "the file was saved without the default extension"
+idle_title || fail "the title after the run is '$(title_of "$window")'"
+"$cli" 7 >"$tmp/cli7.txt"
+cmp <(head -n -1 "$tmp/run7.txt") <(head -n -1 "$tmp/cli7.txt") ||
+    fail "the saved listing differs from combinations-cli 7"
+[ "$(wc -l <"$tmp/run7.txt")" -eq 244 ] || fail "run7.txt has $(wc -l <"$tmp/run7.txt") lines, not 3^5 + 1"
+check_report_line "$tmp/run7.txt"
+cp "$tmp/run7.txt" "$tmp/run7.kept"
+
+step "a run on 5 letters: the overwrite question refused, then the dialog cancelled"
+enter_count 5
+press_go
+wait_dialog file
+type_file_name "$tmp/run7.txt"
+wait_dialog question
+xdotool key Escape # "Нет", the default
+wait_dialog file
+xdotool key Escape
+wait_for 30 "the save dialog to close" no_dialog
+cmp "$tmp/run7.txt" "$tmp/run7.kept" || fail "a refused overwrite changed the file"
+wait_for 10 "the window to take the focus back" active_is "$window"
+
+if command -v import >/dev/null; then
+    # The frame the window manager put around the window, so the picture shows the title.
+    frame=$window
+    if command -v xwininfo >/dev/null; then
+        root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+        while parent=$(xwininfo -tree -id "$frame" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
+            [ -n "$parent" ] && [ "$parent" != "$root" ]; do
+            frame=$parent
+        done
+    fi
+    import -window "$frame" "$tmp/screenshot.png" || fail "import could not take the screenshot"
+    [ -s "$tmp/screenshot.png" ] || fail "the screenshot is empty"
+    if [ -n "${E2E_SCREENSHOT:-}" ]; then
+        cp "$tmp/screenshot.png" "$E2E_SCREENSHOT"
+        echo "screenshot: $E2E_SCREENSHOT"
+    fi
+elif [ -n "${E2E_SCREENSHOT:-}" ]; then
+    fail "E2E_SCREENSHOT is set but ImageMagick's import is not installed"
+fi
+
+step "a run on 20 letters stopped with the button, saved over an existing file"
+printf 'old\r\n' >"$tmp/stopped.txt"
+enter_count 20
+press_go
+wait_for 60 "the progress in the title" running
+press_go # now "Стоп"
+wait_dialog file
+idle_title || fail "the title with the save dialog open is '$(title_of "$window")'"
+type_file_name "$tmp/stopped"
+wait_dialog question
+xdotool key Tab space # to "Да" and press it
+replaced() { ! cmp -s "$tmp/stopped.txt" <(printf 'old\r\n') && no_dialog; }
+wait_for 120 "the stopped listing to replace $tmp/stopped.txt" replaced
+lines=$(wc -l <"$tmp/stopped.txt")
+echo "the stopped run listed $((lines - 1)) of $full20 lines"
+if [ "$lines" -lt 2 ] || [ "$lines" -ge $((full20 / 10)) ]; then
+    fail "the stopped listing has $lines lines; a stopped run should end far before $full20"
+fi
+check_report_line "$tmp/stopped.txt"
+cmp <(head -n -1 "$tmp/stopped.txt") <("$cli" 20 | head -n $((lines - 1))) ||
+    fail "the stopped listing is not the start of combinations-cli 20"
+
+step "closing the window during a run on 20 letters"
+enter_count 20
+press_go
+wait_for 60 "the progress in the title" running
+xdotool key alt+F4 # openbox: close the active window
+wait_dialog file
+xdotool key Escape
+exited() { ! alive "$app_pid"; }
+wait_for 10 "the program to exit after the dialog was cancelled" exited
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "the program exited with status $status"
+if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$tmp/app.log"; then
+    fail "the sanitizers reported a fault"
+fi
+
+echo "PASS"
