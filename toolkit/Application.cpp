@@ -11,7 +11,10 @@ TApplication* Application = nullptr;
 
 namespace {
 
-// An exception that escapes an event handler is shown, and the event loop goes on.
+// An exception that escapes an event handler is shown, and the event loop goes on. This is
+// the last resort only: Qt's GUI libraries are built without exception support, so an
+// exception thrown through their frames skips their cleanups. Handlers guard their own
+// bodies with TApplication::HandleExceptions, as the window's do.
 class GuardedApplication : public QApplication {
 public:
     GuardedApplication(int& argc, char** argv, TApplication& owner)

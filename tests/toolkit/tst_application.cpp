@@ -40,7 +40,7 @@ private slots:
     void exceptionText();
     void showExceptionGoesToThePresenterWithTheTitle();
     void handleExceptionsShowsWhatIsThrown();
-    void exceptionInAClickSlotIsShownAndTheLoopGoesOn();
+    void exceptionInAGuardedClickHandlerIsShownAndTheLoopGoesOn();
     void processMessagesWaitsUntilAPassIsDue();
     void passStatsCountPassesAndTheLongestGap();
     void runShowsTheMainFormUntilItCloses();
@@ -115,13 +115,17 @@ void TestApplication::handleExceptionsShowsWhatIsThrown()
     QCOMPARE(m_shown[1].text, QString()); // not a std::exception: an empty message
 }
 
-void TestApplication::exceptionInAClickSlotIsShownAndTheLoopGoesOn()
+void TestApplication::exceptionInAGuardedClickHandlerIsShownAndTheLoopGoesOn()
 {
     TButton button("Go");
     int clicks = 0;
+    // As the window's handlers are written: the handler's own body is guarded, so nothing is
+    // thrown through Qt's frames.
     connect(&button, &QPushButton::clicked, [&] {
-        ++clicks;
-        throw Exception(QString("Click %1 failed").arg(clicks));
+        Application->HandleExceptions([&] {
+            ++clicks;
+            throw Exception(QString("Click %1 failed").arg(clicks));
+        });
     });
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));
