@@ -77,6 +77,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm
     Memo1 = m_ui->Memo1;
     Button1 = m_ui->Button1;
     CSpinEdit1 = m_ui->CSpinEdit1;
+    m_caption = windowTitle();
 
     // The parts of the form that the designer file cannot hold.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -97,11 +98,6 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm
 
 TForm1::~TForm1() = default;
 
-QString TForm1::Caption()
-{
-    return "Для Ксилы за поцелуй. :)))";
-}
-
 void TForm1::Button1Click(QObject* /*Sender*/)
 {
     if (m_running) {
@@ -119,7 +115,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         {
             form.m_running = false;
             form.Button1->setText(GoCaption);
-            form.setWindowTitle(Caption());
+            form.setWindowTitle(form.Caption());
         }
     };
     QString shortfall;

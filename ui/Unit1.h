@@ -28,8 +28,8 @@ public:
     void Button1Click(QObject* Sender);
 
     bool Running() const { return m_running; }
-    // The caption, without the progress a run adds to the title.
-    static QString Caption();
+    // The caption from the form description, without the progress a run adds to the title.
+    const QString& Caption() const { return m_caption; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -41,6 +41,7 @@ private:
 
     std::unique_ptr<Ui::TForm1> m_ui;
     std::unique_ptr<TSaveDialog> m_saveDialog;
+    QString m_caption;
     bool m_running = false;
     bool m_stopRequested = false;
     bool m_closeAfterRun = false;

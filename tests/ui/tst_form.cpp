@@ -156,7 +156,7 @@ void TestForm::VerifyIdleAfterRun()
 {
     QVERIFY(!Form1->Running());
     QCOMPARE(Form1->Button1->text(), QStringLiteral("Go"));
-    QCOMPARE(Form1->windowTitle(), TForm1::Caption());
+    QCOMPARE(Form1->windowTitle(), Form1->Caption());
 }
 
 void TestForm::startsEmptyWithTheDesignedLayout()
@@ -166,7 +166,7 @@ void TestForm::startsEmptyWithTheDesignedLayout()
     QCOMPARE(Form1->CSpinEdit1->text(), QStringLiteral("3"));
     QCOMPARE(Form1->CSpinEdit1->Value(), 3);
     QCOMPARE(Form1->windowTitle(), QStringLiteral("Для Ксилы за поцелуй. :)))"));
-    QCOMPARE(TForm1::Caption(), Form1->windowTitle());
+    QCOMPARE(Form1->Caption(), Form1->windowTitle());
     QVERIFY(!Form1->Running());
 
     QCOMPARE(Form1->size(), QSize(265, 292));
@@ -399,7 +399,7 @@ void TestForm::stopEndsTheRunEarlyAndStillOffersSave()
     QVERIFY(pressedStop);
     QCOMPARE(buttonDuringRun, QStringLiteral("Стоп"));
     QVERIFY2(titleDuringRun.contains(u'%'), qPrintable(titleDuringRun));
-    QVERIFY(titleDuringRun.contains(TForm1::Caption()));
+    QVERIFY(titleDuringRun.contains(Form1->Caption()));
 
     const TMemoLines& lines = *Form1->Memo1->Lines();
     QVERIFY(lines.Count() >= 2);
