@@ -17,6 +17,10 @@ constexpr std::size_t MinimumCapacity = std::size_t{1} << 20;
 constexpr std::size_t PrefetchFrom = std::size_t{16} << 20;
 constexpr std::size_t PrefetchAhead = std::size_t{32} << 20;
 constexpr std::size_t PrefetchChunk = std::size_t{2} << 20;
+// While it is ahead the thread naps; after this many naps with no new bytes it ends, so that a
+// listing left on screen costs no wake-ups.
+constexpr auto PrefetchNap = std::chrono::microseconds(500);
+constexpr int PrefetchIdleNaps = 100;
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14
@@ -55,12 +59,19 @@ void GrowableRegion::StartPrefetch()
     m_stopPrefetch.store(false);
     m_prefetch = std::thread([this, data = m_data, capacity = m_capacity] {
         std::size_t populated = m_publishedSize.load(std::memory_order_relaxed);
+        std::size_t lastSize = populated;
+        int idleNaps = 0;
         while (!m_stopPrefetch.load(std::memory_order_relaxed)) {
             const std::size_t size = m_publishedSize.load(std::memory_order_relaxed);
             populated = std::max(populated, size);
-            const std::size_t target = std::min(capacity, size + PrefetchAhead);
-            if (populated + PrefetchChunk > target) {
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            if (populated + PrefetchChunk > capacity)
+                return; // every page is in
+            idleNaps = size == lastSize ? idleNaps + 1 : 0;
+            lastSize = size;
+            if (idleNaps > PrefetchIdleNaps)
+                return; // the writer has stopped; a later growth starts a new thread
+            if (populated + PrefetchChunk > size + PrefetchAhead) {
+                std::this_thread::sleep_for(PrefetchNap);
                 continue;
             }
             // Faults the pages in as a write would, without touching what they hold, so it

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 using namespace std::string_view_literals;
 
@@ -84,4 +87,23 @@ TEST(LineStore, KeepsEveryByteWhilePagesAreFetchedAhead)
     for (std::uint64_t i = 0; i < count; ++i)
         ASSERT_EQ(store.Line(i), lineFor(i)) << i;
     EXPECT_EQ(store.Text().size(), count * 47);
+}
+
+// A listing left on screen must not keep a thread waking up behind it.
+TEST(LineStore, EndsItsHelperThreadOnceLinesStopComing)
+{
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = threads();
+    LineStore store;
+    const std::string line(100, 'x');
+    // 70 MB of text: its region has room for far more than is fetched ahead of the last line.
+    for (int i = 0; i < 700'000; ++i)
+        store.Add(line);
+    for (int wait = 0; wait < 100 && threads() != before; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(threads(), before);
+    EXPECT_EQ(store.Line(699'999), line);
 }
