@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Combinations.h"
+#include "LineStore.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
 
-// Small helpers shared by the bench programs: a wall clock and table output.
+// Small helpers shared by the bench programs: a wall clock, peak memory, and a run whose
+// listing goes to a line store.
 inline double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -38,3 +42,26 @@ inline long long PeakResidentBytes()
     std::fclose(f);
     return kb * 1024;
 }
+
+// A run on n letters whose listing is kept in a line store, as the window keeps it, with no
+// event passes.
+class StoreRun : public Listing, public LineSink, public CountSource {
+public:
+    explicit StoreRun(int n) : m_n(n) {}
+
+    void Run()
+    {
+        SystemTicks ticks;
+        RunCombinations(*this, *this, ticks, *this);
+    }
+    const LineStore& Store() const { return m_store; }
+
+    void Clear() override { m_store.Clear(); }
+    void Add(std::string_view line) override { m_store.Add(line); }
+    void ProcessMessages() override {}
+    std::int32_t Value() override { return m_n; }
+
+private:
+    int m_n;
+    LineStore m_store;
+};

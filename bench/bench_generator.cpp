@@ -10,30 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-class StoreSink : public Listing, public LineSink {
-public:
-    void Clear() override { m_store.Clear(); }
-    void Add(std::string_view line) override { m_store.Add(line); }
-    void ProcessMessages() override {}
-    const LineStore& Store() const { return m_store; }
-
-private:
-    LineStore m_store;
-};
-
-class Count : public CountSource {
-public:
-    explicit Count(int n) : m_n(n) {}
-    std::int32_t Value() override { return m_n; }
-
-private:
-    int m_n;
-};
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     const int last = argc > 1 ? std::atoi(argv[1]) : 17;
@@ -41,12 +17,10 @@ int main(int argc, char** argv)
                 "fill ns/line | fill + write ns/line | generator / fill + write |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (int n = 12; n <= last; ++n) {
-        StoreSink sink;
-        Count count(n);
-        SystemTicks ticks;
+        StoreRun run(n);
         const int repeats = n <= 15 ? 5 : 2;
-        const double fast = BestOf(repeats, [&] { RunCombinations(sink, count, ticks, sink); });
-        const LineStore& store = sink.Store();
+        const double fast = BestOf(repeats, [&] { run.Run(); });
+        const LineStore& store = run.Store();
         const double lines = static_cast<double>(store.Count() - 1);
         const double bytes = static_cast<double>(store.Text().size());
 

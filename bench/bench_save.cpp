@@ -13,15 +13,6 @@
 
 namespace {
 
-class StoreSink : public Listing, public LineSink, public CountSource {
-public:
-    void Clear() override { store.Clear(); }
-    void Add(std::string_view line) override { store.Add(line); }
-    void ProcessMessages() override {}
-    std::int32_t Value() override { return 16; }
-    LineStore store;
-};
-
 void Sync(const char* path)
 {
     const int fd = ::open(path, O_RDONLY);
@@ -33,10 +24,9 @@ void Sync(const char* path)
 
 int main()
 {
-    StoreSink sink;
-    SystemTicks ticks;
-    RunCombinations(sink, sink, ticks, sink);
-    const std::string_view text = sink.store.Text();
+    StoreRun run(16);
+    run.Run();
+    const std::string_view text = run.Store().Text();
     namespace fs = std::filesystem;
 
     const double save = BestOf(3, [&] { SaveBytesToFile("bench_save.txt", text); });
@@ -52,7 +42,8 @@ int main()
 
     const double mb = static_cast<double>(text.size()) / 1e6;
     std::printf("| %.0f MB (N = 16) | s | MB/s | save / this |\n|---|---|---|---|\n", mb);
-    std::printf("| save (temporary file, flush, replace) | %.3f | %.0f | 1.00 |\n", save, mb / save);
+    std::printf("| save (temporary file, flush, replace) | %.3f | %.0f | 1.00 |\n", save,
+                mb / save);
     std::printf("| copy a file | %.3f | %.0f | %.2f |\n", copy, mb / copy, save / copy);
     std::printf("| copy a file and flush it | %.3f | %.0f | %.2f |\n", copySync, mb / copySync,
                 save / copySync);
