@@ -110,3 +110,18 @@ std::uint64_t LineStore::DefaultBudget() noexcept
         return std::uint64_t{1} << 30;
     return static_cast<std::uint64_t>(pages) * PageSize() / 2;
 }
+
+std::uint64_t LineStore::LineAt(std::uint64_t offset) const
+{
+    // The last line that starts at or before `offset`.
+    std::uint64_t low = 0;
+    std::uint64_t high = m_count;
+    while (high - low > 1) {
+        const std::uint64_t middle = low + (high - low) / 2;
+        if (StartOf(middle) <= offset)
+            low = middle;
+        else
+            high = middle;
+    }
+    return low;
+}

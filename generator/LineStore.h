@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineSource.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +58,7 @@ private:
 // The listing's lines as one byte buffer of text, each line followed by CR LF, and an index
 // of 6-byte start offsets: the text plus 8 bytes a line in all. Lines may hold any byte,
 // zero included.
-class LineStore {
+class LineStore final : public LineSource {
 public:
     LineStore() : m_budget(DefaultBudget()) {}
 
@@ -85,13 +87,22 @@ public:
         ++m_count;
     }
 
-    std::uint64_t Count() const noexcept { return m_count; }
+    std::uint64_t Count() const noexcept override { return m_count; }
+    std::string_view Line(std::uint64_t index, std::string& /*scratch*/) const override
+    {
+        return Line(index);
+    }
+    std::uint64_t Offset(std::uint64_t index) const override
+    {
+        return index < m_count ? StartOf(index) : m_text.Size();
+    }
+    std::uint64_t LineAt(std::uint64_t offset) const override;
 
     // Line `index` (< Count()) without its CR LF.
     std::string_view Line(std::uint64_t index) const noexcept
     {
-        const std::uint64_t start = Offset(index);
-        const std::uint64_t end = index + 1 < m_count ? Offset(index + 1) : m_text.Size();
+        const std::uint64_t start = StartOf(index);
+        const std::uint64_t end = index + 1 < m_count ? StartOf(index + 1) : m_text.Size();
         return {m_text.Data() + start, static_cast<std::size_t>(end - start - 2)};
     }
 
@@ -112,7 +123,7 @@ public:
 private:
     static constexpr std::size_t OffsetBytes = 6;
 
-    std::uint64_t Offset(std::uint64_t index) const noexcept
+    std::uint64_t StartOf(std::uint64_t index) const noexcept
     {
         std::uint64_t offset = 0;
         std::memcpy(&offset, m_index.Data() + index * OffsetBytes, OffsetBytes);

@@ -27,6 +27,26 @@ TEST(LineStore, GivesBackEveryLineAndTheTextWithCrLf)
     EXPECT_EQ(store.MemoryBytes(), store.Text().size() + 4 * 6);
 }
 
+TEST(LineStore, OffsetsAndTheLineAtEachByteAgreeWithTheText)
+{
+    LineStore store;
+    for (const char* line : {"(ab)", "", "x", "((ab)c)"})
+        store.Add(line);
+    const LineSource& source = store;
+    const std::string_view text = store.Text();
+    ASSERT_EQ(source.TextBytes(), text.size());
+    std::uint64_t line = 0;
+    for (std::uint64_t offset = 0; offset < text.size(); ++offset) {
+        EXPECT_EQ(source.LineAt(offset), line) << "byte " << offset;
+        if (text[offset] == '\n')
+            ++line;
+    }
+    std::string scratch;
+    for (std::uint64_t i = 0; i < source.Count(); ++i)
+        EXPECT_EQ(text.substr(source.Offset(i), source.Line(i, scratch).size() + 2),
+                  std::string(source.Line(i, scratch)) + "\r\n");
+}
+
 TEST(LineStore, GrowsPastManyRegionSizesAndKeepsEveryLine)
 {
     LineStore store;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Read access to a listing's lines, however they are kept: stored bytes, or computed from
+// their numbers. The listing's text is every line followed by CR LF; offsets count its bytes.
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+
+    virtual std::uint64_t Count() const noexcept = 0;
+
+    // Line `index` (< Count()) without its CR LF. The view points into the source's own
+    // memory or into `scratch`; it is valid until `scratch` or the source changes.
+    virtual std::string_view Line(std::uint64_t index, std::string& scratch) const = 0;
+
+    // The offset in the text where line `index` (<= Count()) starts; Offset(Count()) is the
+    // size of the whole text.
+    virtual std::uint64_t Offset(std::uint64_t index) const = 0;
+
+    // The line that holds byte `offset` of the text (< TextBytes()), its CR LF included.
+    virtual std::uint64_t LineAt(std::uint64_t offset) const = 0;
+
+    std::uint64_t TextBytes() const { return Offset(Count()); }
+};
