@@ -19,6 +19,14 @@ for tool in Xvfb xdotool openbox; do
     fi
 done
 
+# Window titles are matched here, never with `xdotool search --name`: that reads WM_NAME, which
+# a program in the POSIX locale can only set with its Cyrillic lost, while the title the window
+# manager shows is _NET_WM_NAME (UTF-8), what `xdotool getwindowname` reads. The script itself
+# works in C.UTF-8 (built into glibc, so on every machine) so that bash matches those titles as
+# characters; the program runs in the caller's own locale.
+app_lc_all=${LC_ALL-}
+export LC_ALL=C.UTF-8
+
 gui=$(realpath "$1")
 cli=$(realpath "$2")
 
@@ -81,6 +89,16 @@ wait_for() {
     done
 }
 
+title_of() { xdotool getwindowname "$1" 2>/dev/null; }
+# The visible windows whose title matches the bash pattern $1, one id a line.
+windows_titled() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        [[ "$(title_of "$id")" =~ $1 ]] && echo "$id"
+    done
+    return 0
+}
+
 # --- The X server and the window manager ----------------------------------------------------
 
 step "starting Xvfb and openbox"
@@ -110,7 +128,7 @@ wm_ready() {
     if command -v xprop >/dev/null; then
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
     else
-        xdotool search --name '^Openbox$' >/dev/null 2>&1
+        [ -n "$(windows_titled '^Openbox$')" ]
     fi
 }
 wait_for 30 "openbox to manage the screen" wm_ready
@@ -119,7 +137,6 @@ echo "display $DISPLAY"
 # --- Helpers over the windows ---------------------------------------------------------------
 
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-title_of() { xdotool getwindowname "$1" 2>/dev/null; }
 height_of() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: [0-9]*x//p'; }
 
 # The visible window with the save dialog's title whose kind matches: "file" (the file
@@ -127,7 +144,7 @@ height_of() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry:
 find_dialog() {
     local kind=$1 id h
     found=
-    for id in $(xdotool search --onlyvisible --name "$dialog_regex" 2>/dev/null); do
+    for id in $(windows_titled "$dialog_regex"); do
         h=$(height_of "$id")
         [ -n "$h" ] || continue
         if { [ "$kind" = file ] && [ "$h" -ge 200 ]; } ||
@@ -144,7 +161,7 @@ wait_dialog() {
     dialog_focused() { find_dialog "$kind" && active_is "$found"; }
     wait_for 30 "the save dialog ($kind) to appear with the focus" dialog_focused
 }
-no_dialog() { ! xdotool search --onlyvisible --name "$dialog_regex" >/dev/null 2>&1; }
+no_dialog() { [ -z "$(windows_titled "$dialog_regex")" ]; }
 
 # Positions inside the window: the bottom panel is the window's last 36 pixels.
 field_x=$((120 + 121 / 2))
@@ -197,10 +214,10 @@ check_report_line() {
 # --- The program ----------------------------------------------------------------------------
 
 start_program() {
-    "$gui" >>"$tmp/app.log" 2>&1 &
+    LC_ALL=$app_lc_all "$gui" >>"$tmp/app.log" 2>&1 &
     app_pid=$!
     window_shown() {
-        window=$(xdotool search --onlyvisible --name "$caption_regex" 2>/dev/null | head -n 1)
+        window=$(windows_titled "$caption_regex" | head -n 1)
         [ -n "$window" ]
     }
     wait_for 60 "the window '$caption'" window_shown
