@@ -4,6 +4,7 @@
 #include <chrono>
 #include <new>
 #include <sys/mman.h>
+#include <system_error>
 #include <unistd.h>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
@@ -57,31 +58,39 @@ void GrowableRegion::Grow(std::size_t n)
 void GrowableRegion::StartPrefetch()
 {
     m_stopPrefetch.store(false);
-    m_prefetch = std::thread([this, data = m_data, capacity = m_capacity] {
-        std::size_t populated = m_publishedSize.load(std::memory_order_relaxed);
-        std::size_t lastSize = populated;
-        int idleNaps = 0;
-        while (!m_stopPrefetch.load(std::memory_order_relaxed)) {
-            const std::size_t size = m_publishedSize.load(std::memory_order_relaxed);
-            populated = std::max(populated, size);
-            if (populated + PrefetchChunk > capacity)
-                return; // every page is in
-            idleNaps = size == lastSize ? idleNaps + 1 : 0;
-            lastSize = size;
-            if (idleNaps > PrefetchIdleNaps)
-                return; // the writer has stopped; a later growth starts a new thread
-            if (populated + PrefetchChunk > size + PrefetchAhead) {
-                std::this_thread::sleep_for(PrefetchNap);
-                continue;
-            }
-            // Faults the pages in as a write would, without touching what they hold, so it
-            // does not matter if the writer gets there first.
-            const std::size_t start = populated / PageSize() * PageSize();
-            if (madvise(data + start, PrefetchChunk, MADV_POPULATE_WRITE) != 0)
-                return; // an older kernel, or no memory: the writer faults the pages itself
-            populated = start + PrefetchChunk;
+    try {
+        m_prefetch =
+            std::thread([this, data = m_data, capacity = m_capacity] { Prefetch(data, capacity); });
+    } catch (const std::system_error&) {
+        // At a thread or process limit: the writer faults its pages in itself.
+    }
+}
+
+void GrowableRegion::Prefetch(char* data, std::size_t capacity) noexcept
+{
+    std::size_t populated = m_publishedSize.load(std::memory_order_relaxed);
+    std::size_t lastSize = populated;
+    int idleNaps = 0;
+    while (!m_stopPrefetch.load(std::memory_order_relaxed)) {
+        const std::size_t size = m_publishedSize.load(std::memory_order_relaxed);
+        populated = std::max(populated, size);
+        if (populated + PrefetchChunk > capacity)
+            return; // every page is in
+        idleNaps = size == lastSize ? idleNaps + 1 : 0;
+        lastSize = size;
+        if (idleNaps > PrefetchIdleNaps)
+            return; // the writer has stopped; a later growth starts a new thread
+        if (populated + PrefetchChunk > size + PrefetchAhead) {
+            std::this_thread::sleep_for(PrefetchNap);
+            continue;
         }
-    });
+        // Faults the pages in as a write would, without touching what they hold, so it
+        // does not matter if the writer gets there first.
+        const std::size_t start = populated / PageSize() * PageSize();
+        if (madvise(data + start, PrefetchChunk, MADV_POPULATE_WRITE) != 0)
+            return; // an older kernel, or no memory: the writer faults the pages itself
+        populated = start + PrefetchChunk;
+    }
 }
 
 void GrowableRegion::StopPrefetch() noexcept

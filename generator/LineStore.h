@@ -21,11 +21,12 @@ public:
     GrowableRegion& operator=(const GrowableRegion&) = delete;
     ~GrowableRegion() { Release(); }
 
-    // n more bytes at the end; throws std::bad_alloc when the system refuses.
-    char* Extend(std::size_t n)
+    // n more bytes at the end, growing the region while fewer than `keepFree` bytes would be
+    // left after them; throws std::bad_alloc when the system refuses.
+    char* Extend(std::size_t n, std::size_t keepFree = 0)
     {
-        if (n > m_capacity - m_size)
-            Grow(n);
+        if (n > m_capacity - m_size || keepFree > m_capacity - m_size - n)
+            Grow(n + keepFree);
         char* p = m_data + m_size;
         m_size += n;
         m_publishedSize.store(m_size, std::memory_order_relaxed);
@@ -44,6 +45,7 @@ public:
 private:
     void Grow(std::size_t n);
     void StartPrefetch();
+    void Prefetch(char* data, std::size_t capacity) noexcept;
     void StopPrefetch() noexcept;
 
     char* m_data = nullptr;
@@ -69,23 +71,10 @@ public:
         m_count = 0;
     }
 
-    void Add(std::string_view line)
-    {
-        const std::uint64_t start = m_text.Size();
-        std::memcpy(m_index.Extend(OffsetBytes), &start, OffsetBytes); // little-endian
-        char* p;
-        try {
-            p = m_text.Extend(line.size() + 2);
-        } catch (...) {
-            m_index.Truncate(m_index.Size() - OffsetBytes); // keep text and index in step
-            throw;
-        }
-        if (!line.empty())
-            std::memcpy(p, line.data(), line.size());
-        p[line.size()] = '\r';
-        p[line.size() + 1] = '\n';
-        ++m_count;
-    }
+    // Regular lines leave a reserve at the end of the memory they have, which only AddLast
+    // takes: when memory runs out, a run still has room for its report line.
+    void Add(std::string_view line) { Append(line, IndexReserve, TextReserve); }
+    void AddLast(std::string_view line) { Append(line, 0, 0); }
 
     std::uint64_t Count() const noexcept override { return m_count; }
     std::string_view Line(std::uint64_t index, std::string& /*scratch*/) const override
@@ -122,6 +111,27 @@ public:
 
 private:
     static constexpr std::size_t OffsetBytes = 6;
+    static constexpr std::size_t IndexReserve = 64;
+    static constexpr std::size_t TextReserve = 4096;
+
+    void Append(std::string_view line, std::size_t indexReserve, std::size_t textReserve)
+    {
+        const std::uint64_t start = m_text.Size();
+        std::memcpy(m_index.Extend(OffsetBytes, indexReserve), &start,
+                    OffsetBytes); // little-endian
+        char* p;
+        try {
+            p = m_text.Extend(line.size() + 2, textReserve);
+        } catch (...) {
+            m_index.Truncate(m_index.Size() - OffsetBytes); // keep text and index in step
+            throw;
+        }
+        if (!line.empty())
+            std::memcpy(p, line.data(), line.size());
+        p[line.size()] = '\r';
+        p[line.size() + 1] = '\n';
+        ++m_count;
+    }
 
     std::uint64_t StartOf(std::uint64_t index) const noexcept
     {

@@ -65,6 +65,14 @@ public:
         if (!m_syncPending)
             PostSync();
     }
+    // A run's last line: it may take the memory the store keeps back, so that a run stopped
+    // because memory ran out still gets its report line.
+    void AddLast(std::string_view line)
+    {
+        m_store.AddLast(line);
+        if (!m_syncPending)
+            PostSync();
+    }
 
     // The whole listing, every line followed by CR LF.
     void SaveToFile(const QString& path) const;

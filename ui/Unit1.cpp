@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <new>
+#include <system_error>
 
 TForm1* Form1 = nullptr;
 
@@ -21,15 +22,14 @@ const char* const StopCaption = "Стоп";
 // asks for it or the listing has spent its memory.
 class TForm1::RunSink : public LineSink, public CountSource {
 public:
-    explicit RunSink(TForm1& form) : m_form(form) {}
-
-    // The count field, read once for the run; the progress is measured against it.
-    std::int32_t Value() override
+    // `count` is the count field's value, read before the run so that a refused count leaves
+    // the listing as it was.
+    RunSink(TForm1& form, std::int32_t count)
+        : m_form(form), m_count(count), m_expected(ExpectedLines(count))
     {
-        const std::int32_t count = m_form.CSpinEdit1->Value();
-        m_expected = ExpectedLines(count);
-        return count;
     }
+
+    std::int32_t Value() override { return m_count; }
 
     void Add(std::string_view line) override
     {
@@ -52,22 +52,51 @@ public:
                m_form.Memo1->Lines()->Store().OverBudget();
     }
 
-    // Why the run ended early when it was not the user: empty when it was not cut short.
-    QString Shortfall() const
-    {
-        const LineStore& store = m_form.Memo1->Lines()->Store();
-        if (!m_outOfMemory && !store.OverBudget())
-            return {};
-        return QString("Перечисление остановлено на строке %1: листинг занял всю память, "
-                       "которую ему можно взять (%2 МБ).")
-            .arg(store.Count() - 1)
-            .arg(store.Budget() >> 20);
-    }
+    bool OutOfMemory() const { return m_outOfMemory; }
+    bool OverBudget() const { return m_form.Memo1->Lines()->Store().OverBudget(); }
 
 private:
     TForm1& m_form;
-    double m_expected = 0;
+    std::int32_t m_count;
+    double m_expected;
     bool m_outOfMemory = false;
+};
+
+// The listing of a run: the memo's lines. Lines of the enumeration come through the sink, so
+// what comes here after the clear is the report line.
+class TForm1::RunListing : public Listing {
+public:
+    explicit RunListing(TMemoLines& lines) : m_lines(lines) {}
+    void Clear() override { m_lines.Clear(); }
+    void Add(std::string_view line) override
+    {
+        m_lines.AddLast(line);
+        m_reported = true;
+    }
+    bool Reported() const { return m_reported; }
+
+private:
+    TMemoLines& m_lines;
+    bool m_reported = false;
+};
+
+// The tick source of a run: remembers when the enumeration began, so that a run that fails
+// part way still reports the time it took.
+class TForm1::RunTicks : public TickSource {
+public:
+    std::uint32_t GetTickCount() override
+    {
+        const std::uint32_t now = ::GetTickCount();
+        if (!m_started)
+            m_start = now;
+        m_started = true;
+        return now;
+    }
+    std::int32_t Elapsed() const { return m_started ? ElapsedTicks(m_start, ::GetTickCount()) : 0; }
+
+private:
+    std::uint32_t m_start = 0;
+    bool m_started = false;
 };
 
 TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm1>())
@@ -121,17 +150,46 @@ void TForm1::Button1Click(QObject* /*Sender*/)
     QString shortfall;
     {
         RunEnd end{*this};
-        RunSink sink(*this);
-        SystemTicks ticks;
-        try {
-            RunCombinations(*Memo1->Lines(), sink, ticks, sink);
-        } catch (const CountTooLarge& e) {
-            throw Exception(QString("Число букв %1 слишком велико: строки листинга вышли бы "
-                                    "длиной в мегабайты. Наибольшее число букв: %2.")
-                                .arg(e.Count())
+        const std::int32_t count = CSpinEdit1->Value();
+        if (count > MaxCount) {
+            throw Exception(QStringLiteral("Число букв %1 слишком велико: строки листинга вышли "
+                                           "бы длиной в мегабайты. Наибольшее число букв: %2.")
+                                .arg(count)
                                 .arg(MaxCount));
         }
-        shortfall = sink.Shortfall();
+        RunSink sink(*this, count);
+        RunListing listing(*Memo1->Lines());
+        RunTicks ticks;
+        QString failure;
+        try {
+            RunCombinations(listing, sink, ticks, sink);
+        } catch (const std::bad_alloc&) {
+            failure = QStringLiteral("не хватило памяти");
+        } catch (const std::system_error& e) {
+            qWarning("The run failed: %s", e.what());
+            failure = QStringLiteral("системе не хватило ресурсов (%1)")
+                          .arg(QString::fromLocal8Bit(e.what()));
+        }
+        const std::uint64_t listed = Memo1->Lines()->Count() - (listing.Reported() ? 1 : 0);
+        if (!failure.isEmpty() && !listing.Reported()) {
+            try {
+                listing.Add(FormatElapsed(ticks.Elapsed()));
+            } catch (const std::bad_alloc&) {
+                failure += QStringLiteral(", строку о времени работы добавить не удалось");
+            }
+        }
+        if (failure.isEmpty() && sink.OutOfMemory())
+            failure = QStringLiteral("не хватило памяти");
+        if (!failure.isEmpty()) {
+            shortfall = QStringLiteral("Перечисление остановлено на строке %1: %2.")
+                            .arg(listed)
+                            .arg(failure);
+        } else if (sink.OverBudget()) {
+            shortfall = QStringLiteral("Перечисление остановлено на строке %1: листинг занял всю "
+                                       "память, которую ему можно взять (%2 МБ).")
+                            .arg(listed)
+                            .arg(Memo1->Lines()->Store().Budget() >> 20);
+        }
     }
     if (!shortfall.isEmpty())
         Application->ShowException(Exception(shortfall));

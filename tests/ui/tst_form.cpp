@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@
 #include <QTimer>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +107,7 @@ private slots:
     void countAboveMaxCountIsRefusedAtOnce_data();
     void countAboveMaxCountIsRefusedAtOnce();
     void listingOverItsBudgetStopsWithAnError();
+    void runOutOfAddressSpaceEndsWithAMessageAndTheSaveOffer();
 
 private:
     void TypeCount(const QString& text);
@@ -448,14 +452,22 @@ void TestForm::countAboveMaxCountIsRefusedAtOnce_data()
 void TestForm::countAboveMaxCountIsRefusedAtOnce()
 {
     QFETCH(QString, text);
+    TypeCount(QStringLiteral("3"));
+    PressGo();
+    QCOMPARE(m_prompter.prompts, 1);
+
     TypeCount(text);
     PressGo();
 
     QCOMPARE(m_errors.size(), 1);
     const QRegularExpression largest(QStringLiteral("\\b%1\\b").arg(MaxCount));
     QVERIFY2(largest.match(m_errors.front()).hasMatch(), qPrintable(m_errors.front()));
-    QCOMPARE(m_prompter.prompts, 0);
-    QCOMPARE(Form1->Memo1->Lines()->Count(), 0u);
+    QCOMPARE(m_prompter.prompts, 1);
+    // The listing of the run before is still there.
+    const TMemoLines& lines = *Form1->Memo1->Lines();
+    QCOMPARE(lines.Count(), 4u);
+    QCOMPARE(LineText(lines, 0), QStringLiteral("(abc)"));
+    QVERIFY(IsReportLine(lines.Line(3)));
     VerifyIdleAfterRun();
 }
 
@@ -476,6 +488,58 @@ void TestForm::listingOverItsBudgetStopsWithAnError()
     QVERIFY2(m_errors.front().contains(QStringLiteral("памят")), qPrintable(m_errors.front()));
     // The error comes first, then the save prompt for the lines that were listed.
     QCOMPARE(m_events, (QStringList{QStringLiteral("error"), QStringLiteral("prompt")}));
+    VerifyIdleAfterRun();
+}
+
+// Whatever runs out in a run, it ends with its report line, says why it stopped, and offers the
+// save. The run goes in a child process (this program, asked for this one test) whose address
+// space is limited to a little more than it has already taken.
+void TestForm::runOutOfAddressSpaceEndsWithAMessageAndTheSaveOffer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves more address space than any limit leaves");
+#endif
+    const char* const childVariable = "COMBINATIONS_TEST_LIMITED_CHILD";
+    if (qEnvironmentVariableIsEmpty(childVariable)) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                     QString::fromLatin1(QTest::currentTestFunction())});
+        QVERIFY(child.waitForFinished(240'000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        return;
+    }
+
+    long pages = 0;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    QVERIFY(statm.open(QIODevice::ReadOnly));
+    pages = statm.readAll().split(' ').front().toLong();
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                         (rlim_t{400} << 20);
+    const rlimit rl{limit, limit};
+    QCOMPARE(setrlimit(RLIMIT_AS, &rl), 0);
+
+    TypeCount(QStringLiteral("20"));
+    PressGo();
+
+    const TMemoLines& lines = *Form1->Memo1->Lines();
+    QVERIFY(lines.Count() >= 2);
+    QCOMPARE(LineText(lines, 0), QStringLiteral("(abcdefghijklmnopqrst)"));
+    QVERIFY(IsReportLine(lines.Line(lines.Count() - 1)));
+    QCOMPARE(m_prompter.prompts, 1);
+    if (static_cast<double>(lines.Count() - 1) < ExpectedLines(20)) {
+        // Stopped early: the reason first, then the save prompt for the lines listed.
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.front().startsWith(QStringLiteral("Перечисление остановлено на строке")),
+                 qPrintable(m_errors.front()));
+        QCOMPARE(m_events, (QStringList{QStringLiteral("error"), QStringLiteral("prompt")}));
+    }
     VerifyIdleAfterRun();
 }
 
