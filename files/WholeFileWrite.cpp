@@ -43,6 +43,8 @@ public:
             helper.join();
         if (m_exception)
             std::rethrow_exception(m_exception);
+        if (!m_result && Cancelled())
+            m_result = FileError{FileStage::Cancelled, ECANCELED}; // asked before the commit
         if (!m_result) {
             m_file.MarkWritten(m_content.Size());
             if (m_options.progress)
