@@ -2,11 +2,20 @@
 
 #include <csignal>
 #include <iostream>
+#include <new>
 #include <unistd.h>
 
 int main(int argc, char** argv)
 {
     // A closed pipe shows up as EPIPE from write(), so the run can end quietly by itself.
     std::signal(SIGPIPE, SIG_IGN);
-    return RunCli({argv + 1, argv + argc}, STDOUT_FILENO, std::cerr);
+    try {
+        return RunCli({argv + 1, argv + argc}, STDOUT_FILENO, std::cerr);
+    } catch (const std::bad_alloc&) {
+        // Not even the arguments' copies fit.
+        const ssize_t written = ::write(STDERR_FILENO, OutOfMemoryMessage,
+                                        std::char_traits<char>::length(OutOfMemoryMessage));
+        static_cast<void>(written);
+        return ExitOutOfMemory;
+    }
 }

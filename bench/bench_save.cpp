@@ -1,14 +1,22 @@
-// Saving a listing of N = 16 (185 MB) with the window's save, beside copying a file of the
-// same size on the same disk, without and with a flush to the disk (the save flushes before
-// it replaces the old file). Run it from a folder on the disk to measure; files are removed.
+// Usage: bench_save [N]. Saving a run's listing (N = 16, 185 MB, unless given) with the
+// window's save and with the companion's -o, beside copying a file of the same size on the
+// same disk, without and with a sync to the disk (both saves sync before they replace the
+// old file); then the longest wait between two repaints of a window while the window's save
+// runs. Run it from a folder on the disk to measure; its files are removed.
 #include "BenchUtil.h"
-#include "Combinations.h"
+#include "Cli.h"
 #include "FileSave.h"
-#include "LineStore.h"
 
-#include <QString>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -20,16 +28,60 @@ void Sync(const char* path)
     ::close(fd);
 }
 
+// A window that asks to be repainted all the time and notes the longest gap between paints.
+class PaintClock : public QWidget {
+public:
+    PaintClock()
+    {
+        resize(200, 100);
+        m_clock.start();
+    }
+    void Reset()
+    {
+        m_last = m_clock.nsecsElapsed();
+        m_longest = 0;
+        m_paints = 0;
+    }
+    double LongestMs() const { return static_cast<double>(m_longest) / 1e6; }
+    int Paints() const { return m_paints; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+        ++m_paints;
+        update();
+    }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    int m_paints = 0;
+};
+
+void PrintRow(const char* what, double s, double mb, double reference)
+{
+    std::printf("| %s | %.3f | %.0f | %.2f |\n", what, s, mb / s, s / reference);
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    StoreRun run(16);
+    const int n = argc > 1 ? std::atoi(argv[1]) : 16;
+    StoreRun run(n);
     run.Run();
     const std::string_view text = run.Store().Text();
     namespace fs = std::filesystem;
 
     const double save = BestOf(3, [&] { SaveBytesToFile("bench_save.txt", text); });
+    const double companion = BestOf(3, [&] {
+        std::ostringstream err;
+        RunCli({std::to_string(n), "-o", "bench_cli.txt"}, STDOUT_FILENO, err);
+    });
     const double copy = BestOf(3, [&] {
         fs::copy_file("bench_save.txt", "bench_copy.txt", fs::copy_options::overwrite_existing);
     });
@@ -37,15 +89,34 @@ int main()
         fs::copy_file("bench_save.txt", "bench_copy.txt", fs::copy_options::overwrite_existing);
         Sync("bench_copy.txt");
     });
-    fs::remove("bench_save.txt");
+    fs::remove("bench_cli.txt");
     fs::remove("bench_copy.txt");
 
     const double mb = static_cast<double>(text.size()) / 1e6;
-    std::printf("| %.0f MB (N = 16) | s | MB/s | save / this |\n|---|---|---|---|\n", mb);
-    std::printf("| save (temporary file, flush, replace) | %.3f | %.0f | 1.00 |\n", save,
-                mb / save);
-    std::printf("| copy a file | %.3f | %.0f | %.2f |\n", copy, mb / copy, save / copy);
-    std::printf("| copy a file and flush it | %.3f | %.0f | %.2f |\n", copySync, mb / copySync,
-                save / copySync);
+    std::printf("| %.0f MB (N = %d) | s | MB/s | this / copy and sync |\n|---|---|---|---|\n", mb,
+                n);
+    PrintRow("window's save (reserve, write, sync, replace)", save, mb, copySync);
+    PrintRow("companion -o (enumerate, write, sync, replace)", companion, mb, copySync);
+    PrintRow("copy a file", copy, mb, copySync);
+    PrintRow("copy a file and sync it", copySync, mb, copySync);
+
+    // The window's save once more, from a window's event handler as the program calls it.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    PaintClock window;
+    window.show();
+    double seconds = 0;
+    QTimer::singleShot(200, [&] {
+        window.Reset();
+        const auto start = std::chrono::steady_clock::now();
+        SaveBytesToFile("bench_save.txt", text);
+        seconds = SecondsSince(start);
+        app.quit();
+    });
+    app.exec();
+    fs::remove("bench_save.txt");
+    std::printf("\n| window's save of %.0f MB | s | repaints | longest wait between repaints, ms "
+                "|\n|---|---|---|---|\n| with its progress dialog | %.3f | %d | %.1f |\n",
+                mb, seconds, window.Paints(), window.LongestMs());
     return 0;
 }

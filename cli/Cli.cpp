@@ -1,15 +1,14 @@
 #include "Cli.h"
 
 #include "Combinations.h"
-#include "CountText.h"
+#include "Options.h"
+#include "OutputFile.h"
+#include "Writer.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <new>
 #include <optional>
 #include <ostream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -28,72 +27,21 @@ optional "+" or "-", or, with no sign, hexadecimal digits after "$", "x", "X", "
 line alone. Counts above 1000000 are refused.
 
 Options:
-  -o, --output FILE  write to FILE instead of standard output; FILE is replaced only once
-                     the whole listing is written, and kept as it was on failure
+  -o, --output FILE  write to FILE instead of standard output. A link is followed to its
+                     target. The target is replaced only once the whole listing is written
+                     and on the disk, keeping its mode (and owner and group where allowed);
+                     on failure or when killed it stays as it was and nothing is left
+                     behind. A target that exists and is not a regular file (a FIFO, a
+                     device, /dev/stdout), or that may not be written, is refused. In a
+                     folder that may not be written, a writable FILE is rewritten in place
+                     (not kept on failure).
   -h, --help         show this text
 
 Exit status: 0 done; 1 a write failed (message on standard error); 2 a bad argument or
-count (message on standard error, nothing written); 141 the reader of standard output went
-away (quietly, as a pipe writer does).
+count (message on standard error, nothing written); 3 out of memory (message on standard
+error; FILE stays as it was); 141 the reader of standard output went away (quietly, as a
+pipe writer does).
 )usage";
-
-// Buffers the listing into large writes to one descriptor. After the first failed write it
-// drops everything and asks the enumeration to stop.
-class Writer : public Listing, public LineSink {
-public:
-    explicit Writer(int fd) : m_fd(fd) { m_buffer.reserve(Capacity); }
-
-    void Clear() override {}
-    void Add(std::string_view line) override
-    {
-        if (m_error != 0)
-            return;
-        if (m_buffer.size() + line.size() + 2 > Capacity)
-            Flush();
-        if (line.size() + 2 > Capacity) {
-            WriteAll(line);
-            WriteAll("\r\n");
-            return;
-        }
-        m_buffer.append(line);
-        m_buffer.append("\r\n");
-    }
-    void ProcessMessages() override {}
-    void Write(std::string_view bytes) { WriteAll(bytes); }
-    bool StopRequested() override { return m_error != 0; }
-
-    // Writes what is buffered; returns 0 or the errno of the first failed write.
-    int Finish()
-    {
-        Flush();
-        return m_error;
-    }
-
-private:
-    static constexpr std::size_t Capacity = std::size_t{1} << 20;
-
-    void Flush()
-    {
-        WriteAll(m_buffer);
-        m_buffer.clear();
-    }
-    void WriteAll(std::string_view bytes)
-    {
-        while (m_error == 0 && !bytes.empty()) {
-            const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
-            if (n < 0) {
-                if (errno != EINTR)
-                    m_error = errno;
-                continue;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-
-    int m_fd;
-    int m_error = 0;
-    std::string m_buffer;
-};
 
 class FixedCount : public CountSource {
 public:
@@ -104,141 +52,79 @@ private:
     std::int32_t m_n;
 };
 
-// Where the listing goes when -o names a file: a temporary file beside it that replaces it
-// once everything is written. A target that exists and is not a regular file (a FIFO, a
-// terminal, /dev/null) is written directly.
-class OutputFile {
+// The output file as the Writer's destination.
+class FileOutput : public ByteOutput {
 public:
-    explicit OutputFile(std::string path) : m_path(std::move(path)) {}
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile()
+    explicit FileOutput(OutputFile& file) : m_file(file) {}
+    int Write(std::string_view bytes) override
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_temporary.empty())
-            ::unlink(m_temporary.c_str());
-    }
-
-    // Returns 0 or an errno.
-    int Open()
-    {
-        struct stat st {};
-        if (::stat(m_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
-            return m_fd < 0 ? errno : 0;
-        }
-        std::string name = m_path + ".XXXXXX";
-        m_fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (m_fd < 0)
-            return errno;
-        m_temporary = name;
-        if (::stat(m_path.c_str(), &st) == 0)
-            ::fchmod(m_fd, st.st_mode & 07777); // a replaced file keeps its permissions
-        else
-            ::fchmod(m_fd, 0666 & ~CurrentUmask());
-        return 0;
-    }
-    int Descriptor() const { return m_fd; }
-
-    // Returns 0 or an errno.
-    int Commit()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        if (::close(fd) != 0)
-            return errno;
-        if (m_temporary.empty())
-            return 0;
-        if (::rename(m_temporary.c_str(), m_path.c_str()) != 0)
-            return errno;
-        m_temporary.clear();
-        return 0;
+        const FileResult result = m_file.Write(bytes);
+        return result ? result->error : 0;
     }
 
 private:
-    static mode_t CurrentUmask()
-    {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return mask;
-    }
-
-    std::string m_path;
-    std::string m_temporary;
-    int m_fd = -1;
+    OutputFile& m_file;
 };
 
-int UsageError(std::ostream& err, const std::string& message)
+int StatusOfWrite(int error)
 {
-    err << "combinations-cli: " << message << " (try --help)\n";
-    return ExitUsage;
+    return error == EPIPE ? ExitPipeClosed : error == 0 ? ExitOk : ExitWriteFailed;
+}
+
+int Run(const CliOptions& options, int outFd, std::ostream& err)
+{
+    if (options.help) {
+        DescriptorOutput out(outFd);
+        Writer help(out);
+        help.Write(Usage);
+        return StatusOfWrite(help.Finish());
+    }
+    // The size is not known in advance, so nothing is reserved.
+    OutputFile file;
+    if (options.output) {
+        if (const FileResult result = file.Open(*options.output, std::nullopt)) {
+            err << "combinations-cli: cannot create " << *options.output << ": " << result->Reason()
+                << "\n";
+            return ExitWriteFailed;
+        }
+    }
+    DescriptorOutput standardOutput(outFd);
+    FileOutput fileOutput(file);
+    ByteOutput& output = options.output ? static_cast<ByteOutput&>(fileOutput) : standardOutput;
+
+    Writer writer(output);
+    FixedCount source(options.count);
+    SystemTicks ticks;
+    RunCombinations(writer, source, ticks, writer);
+    const int error = writer.Finish();
+    if (error == EPIPE && !options.output)
+        return ExitPipeClosed;
+    FileResult result;
+    if (error != 0)
+        result = FileError{FileStage::Write, error};
+    else if (options.output)
+        result = file.Commit();
+    if (result) {
+        err << "combinations-cli: cannot write " << options.output.value_or("the listing") << ": "
+            << result->Reason() << "\n";
+        return ExitWriteFailed;
+    }
+    return ExitOk;
 }
 
 } // namespace
 
 int RunCli(const std::vector<std::string>& args, int outFd, std::ostream& err)
 {
-    std::optional<std::string> countText;
-    std::optional<std::string> outputPath;
-    for (std::size_t a = 0; a < args.size(); ++a) {
-        const std::string& arg = args[a];
-        if (arg == "-h" || arg == "--help") {
-            Writer help(outFd);
-            help.Write(Usage);
-            return help.Finish() == 0 ? ExitOk : ExitWriteFailed;
+    try {
+        const auto parsed = ParseArguments(args);
+        if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+            err << "combinations-cli: " << usage->message << " (try --help)\n";
+            return ExitUsage;
         }
-        if (arg == "-o" || arg == "--output") {
-            if (a + 1 == args.size())
-                return UsageError(err, "option " + arg + " needs a file name");
-            if (outputPath)
-                return UsageError(err, "more than one output file");
-            outputPath = args[++a];
-            continue;
-        }
-        if (countText)
-            return UsageError(err, "unexpected argument '" + arg + "'");
-        countText = arg;
+        return Run(std::get<CliOptions>(parsed), outFd, err);
+    } catch (const std::bad_alloc&) {
+        err << OutOfMemoryMessage;
+        return ExitOutOfMemory;
     }
-    if (!countText)
-        return UsageError(err, "missing count N");
-    const std::optional<std::int32_t> count = ParseCount(*countText);
-    if (!count)
-        return UsageError(err, "'" + *countText + "' is not a count");
-    if (*count > MaxCount)
-        return UsageError(err, "count " + *countText + " is above the largest count, " +
-                                   std::to_string(MaxCount));
-
-    std::optional<OutputFile> file;
-    int fd = outFd;
-    if (outputPath) {
-        file.emplace(*outputPath);
-        if (const int error = file->Open(); error != 0) {
-            err << "combinations-cli: cannot create " << *outputPath << ": " << std::strerror(error)
-                << "\n";
-            return ExitWriteFailed;
-        }
-        fd = file->Descriptor();
-    }
-
-    Writer writer(fd);
-    FixedCount source(*count);
-    SystemTicks ticks;
-    RunCombinations(writer, source, ticks, writer);
-    int error = writer.Finish();
-    if (error == EPIPE)
-        return ExitPipeClosed;
-    if (error == 0 && file)
-        error = file->Commit();
-    if (error != 0) {
-        err << "combinations-cli: cannot write " << (outputPath ? *outputPath : "the listing")
-            << ": " << std::strerror(error) << "\n";
-        return ExitWriteFailed;
-    }
-    return ExitOk;
 }

@@ -1,9 +1,13 @@
 #include "Cli.h"
+#include "FaultShim.h"
 #include "Fixtures.h"
+#include "NormalUser.h"
 #include "Reference.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -12,22 +16,12 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A folder of its own for each test, removed afterwards.
 class CliTest : public testing::Test {
@@ -41,7 +35,11 @@ protected:
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void TearDown() override
+    {
+        SetInjectedFaults(nullptr);
+        fs::remove_all(m_dir);
+    }
 
     // Runs the companion with standard output going to a memory file; returns the status.
     int Run(const std::vector<std::string>& args)
@@ -58,14 +56,7 @@ protected:
         return status;
     }
 
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_dir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return FolderEntries(m_dir); }
 
     fs::path m_dir;
     std::string m_out;
@@ -133,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"largest_int", {"$7FFFFFFF"}, "largest count"},
         BadArguments{"two_counts", {"3", "4"}, "unexpected argument '4'"},
         BadArguments{"output_without_file", {"3", "-o"}, "needs a file name"},
+        BadArguments{"empty_output_name", {"20", "-o", ""}, "file name is empty"},
         BadArguments{"two_outputs", {"3", "-o", "FILE", "--output", "FILE"}, "more than one"}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -209,6 +201,131 @@ TEST_F(CliTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
 TEST_F(CliTest, HelpDescribesTheCountRulesAndOptions)
 {
     EXPECT_EQ(Run({"--help"}), ExitOk);
-    for (const char* part : {"combinations-cli N [-o FILE]", "0x", "CR LF", "Windows-1251", "141"})
+    for (const char* part :
+         {"combinations-cli N [-o FILE]", "0x", "CR LF", "Windows-1251", "3 out of memory", "141"})
         EXPECT_NE(m_out.find(part), std::string::npos) << part;
 }
+
+TEST_F(CliTest, HelpToAReaderThatWentAwayEndsAsAPipeWriterDoes)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    std::ostringstream err;
+    EXPECT_EQ(RunCli({"--help"}, fds[1], err), ExitPipeClosed);
+    ::close(fds[1]);
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CliTest, WritesThroughALinkToItsTarget)
+{
+    WriteAll(m_dir / "target.txt", "old");
+    fs::create_symlink("target.txt", m_dir / "link.txt");
+    EXPECT_EQ(Run({"5", "-o", (m_dir / "link.txt").string()}), ExitOk) << m_err;
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link.txt"));
+    EXPECT_TRUE(IsRunOutput(ReadAll(m_dir / "target.txt"), 5));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"link.txt", "target.txt"}));
+}
+
+// A FIFO without a reader would block an open() for writing for ever.
+TEST_F(CliTest, RefusesATargetThatIsNotARegularFile)
+{
+    ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("fifo", m_dir / "link-to-fifo");
+    for (const char* name : {"fifo", "link-to-fifo"}) {
+        const std::string path = (m_dir / name).string();
+        EXPECT_EQ(Run({"5", "-o", path}), ExitWriteFailed);
+        EXPECT_NE(m_err.find("cannot create " + path + ": not a regular file"), std::string::npos)
+            << m_err;
+    }
+    EXPECT_TRUE(fs::is_fifo(m_dir / "fifo"));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"fifo", "link-to-fifo"}));
+}
+
+TEST_F(CliTest, WritesNamesOfTheLongestLengths)
+{
+    for (std::size_t length : {std::size_t{249}, std::size_t{255}}) {
+        const fs::path file = m_dir / std::string(length, 'n');
+        EXPECT_EQ(Run({"4", "-o", file.string()}), ExitOk) << m_err;
+        EXPECT_TRUE(IsRunOutput(ReadAll(file), 4));
+        fs::remove(file);
+    }
+}
+
+TEST_F(CliTest, RefusesAFileTheUserMayNotWrite)
+{
+    const fs::path file = m_dir / "read-only.txt";
+    WriteAll(file, "old");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(m_dir, fs::perms::all); // the folder is the user's to write
+    const int status = normal_user::Run([&] {
+        std::ostringstream err;
+        const int exit = RunCli({"5", "-o", file.string()}, STDOUT_FILENO, err);
+        return exit == ExitWriteFailed && err.str().find("cannot create") != std::string::npos ? 0
+                                                                                               : 1;
+    });
+    ASSERT_NE(status, -1) << "could not run as a normal user";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadAll(file), "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"read-only.txt"});
+}
+
+TEST_F(CliTest, AFailedSyncToTheDiskKeepsTheOldFile)
+{
+    const fs::path file = m_dir / "listing.txt";
+    WriteAll(file, "old");
+    SetInjectedFaults("fdatasync");
+    EXPECT_EQ(Run({"12", "-o", file.string()}), ExitWriteFailed);
+    SetInjectedFaults(nullptr);
+    EXPECT_NE(m_err.find("cannot write " + file.string()), std::string::npos) << m_err;
+    EXPECT_EQ(ReadAll(file), "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
+}
+
+class CliKilled : public CliTest, public testing::WithParamInterface<int> {};
+
+TEST_P(CliKilled, LeavesNothingBehindAndTheOldFileAsItWas)
+{
+    const fs::path file = m_dir / "listing.txt";
+    WriteAll(file, "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(GetParam(), SIG_DFL);
+        std::ostringstream err;
+        ::_exit(RunCli({"20", "-o", file.string()}, STDOUT_FILENO, err)); // minutes of work
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::kill(child, GetParam()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam());
+    EXPECT_EQ(ReadAll(file), "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliKilled, testing::Values(SIGTERM, SIGHUP, SIGKILL),
+                         [](const auto& row) { return std::string(sigabbrev_np(row.param)); });
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Address space just above what the process holds: the first long line does not fit.
+TEST_F(CliTest, OutOfMemoryEndsWithAMessageAndItsOwnStatus)
+{
+    const fs::path file = m_dir / "listing.txt";
+    WriteAll(file, "old");
+    const int status = normal_user::InChild([&] {
+        std::ostringstream err;
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t bytes = static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE)) + (2 << 20);
+        const rlimit limit{bytes, bytes};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return 10;
+        const int exit = RunCli({"1000000", "-o", file.string()}, STDOUT_FILENO, err);
+        return exit == ExitOutOfMemory && err.str() == OutOfMemoryMessage ? 0 : 11;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadAll(file), "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
+}
+#endif

@@ -1,5 +1,7 @@
 #include "Exception.h"
+#include "FaultShim.h"
 #include "FileSave.h"
+#include "NormalUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +97,11 @@ private slots:
     void fullDiskKeepsOldFile();
     void cannotCreate_data();
     void cannotCreate();
+    void failedSyncKeepsOldFile_data();
+    void failedSyncKeepsOldFile();
+    void keepsModeAndOwner();
+    void refusesFileUserMayNotWrite();
+    void savesInPlaceInFolderUserMayNotWrite();
 };
 
 void FileSaveTest::writesExactBytes_data()
@@ -251,7 +258,9 @@ void FileSaveTest::cannotCreate()
             WriteFile(path, oldContent);
             QVERIFY(tmpfs->RemountReadOnly());
         } else {
+            // A writable file there would be rewritten in place.
             WriteFile(path, oldContent);
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
             restoreMode = true;
         }
@@ -276,6 +285,101 @@ void FileSaveTest::cannotCreate()
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
         QVERIFY(S_ISFIFO(info.st_mode));
     }
+}
+
+void FileSaveTest::failedSyncKeepsOldFile_data()
+{
+    QTest::addColumn<QByteArray>("faults");
+    QTest::newRow("fdatasync fails") << QByteArray("fdatasync");
+    QTest::newRow("fdatasync fails, no unnamed temporary files") << QByteArray("fdatasync,tmpfile");
+}
+
+void FileSaveTest::failedSyncKeepsOldFile()
+{
+    QFETCH(QByteArray, faults);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("listing.txt");
+    const QByteArray oldContent("the old listing\r\n");
+    WriteFile(path, oldContent);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Saving .*listing.txt failed: "));
+    SetInjectedFaults(faults.constData());
+    const std::optional<QString> error = SaveError(path, std::string(3 * Megabyte, 'n'));
+    SetInjectedFaults(nullptr);
+
+    QVERIFY2(error.has_value(), "the save succeeded though the sync to the disk failed");
+    QCOMPARE(*error, QString("Stream write error"));
+    QCOMPARE(ReadAll(path), oldContent);
+    QCOMPARE(Entries(dir.path()), QStringList{"listing.txt"});
+}
+
+void FileSaveTest::keepsModeAndOwner()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("listing.txt");
+    const QByteArray name = QFile::encodeName(path);
+    WriteFile(path, "old");
+    // Root replaces a file it may not write itself; anyone else keeps it writable.
+    const mode_t mode = normal_user::IsRoot() ? 0444 : 0640;
+    QCOMPARE(::chmod(name.constData(), mode), 0);
+    if (normal_user::IsRoot()) {
+        QCOMPARE(::chown(name.constData(), normal_user::Nobody, normal_user::Nobody), 0);
+    }
+
+    QVERIFY(!SaveError(path, "new"));
+
+    struct stat info {};
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode);
+    if (normal_user::IsRoot()) {
+        QCOMPARE(info.st_uid, normal_user::Nobody);
+        QCOMPARE(info.st_gid, normal_user::Nobody);
+    }
+    QCOMPARE(ReadAll(path), QByteArray("new"));
+}
+
+void FileSaveTest::refusesFileUserMayNotWrite()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("listing.txt");
+    WriteFile(path, "old");
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+
+    const QString expected = QString("Cannot create file %1").arg(QDir::toNativeSeparators(path));
+    const int status = normal_user::Run([&] {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("failed: "));
+        const std::optional<QString> error = SaveError(path, "new");
+        return error && *error == expected ? 0 : 1;
+    });
+    QVERIFY2(status != -1, "could not run as a normal user");
+    QCOMPARE(status, 0);
+    QCOMPARE(ReadAll(path), QByteArray("old"));
+    QCOMPARE(Entries(dir.path()), QStringList{"listing.txt"});
+}
+
+void FileSaveTest::savesInPlaceInFolderUserMayNotWrite()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("listing.txt");
+    const QByteArray folder = QFile::encodeName(dir.path());
+    WriteFile(path, QByteArray(5000, 'o'));
+    QVERIFY(normal_user::Own(QFile::encodeName(path).constData()));
+    // Root's own folder is closed to the child running as nobody; another user closes it.
+    QCOMPARE(::chmod(folder.constData(), normal_user::IsRoot() ? 0755 : 0555), 0);
+
+    const std::string content(2 * Megabyte + 1, 'n');
+    const int status = normal_user::Run([&] { return SaveError(path, content) ? 1 : 0; });
+    ::chmod(folder.constData(), 0700);
+
+    QVERIFY2(status != -1, "could not run as a normal user");
+    QCOMPARE(status, 0);
+    QVERIFY(ReadAll(path) == QByteArray::fromStdString(content));
+    QCOMPARE(Entries(dir.path()), QStringList{"listing.txt"});
 }
 
 QTEST_GUILESS_MAIN(FileSaveTest)

@@ -1,0 +1,53 @@
+#include "Writer.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+Writer::Writer(ByteOutput& output) : m_output(output)
+{
+    m_buffer.reserve(Capacity);
+}
+
+void Writer::Add(std::string_view line)
+{
+    if (m_error != 0)
+        return;
+    if (m_buffer.size() + line.size() + 2 > Capacity) {
+        WriteOut(m_buffer);
+        m_buffer.clear();
+    }
+    if (line.size() + 2 > Capacity) {
+        WriteOut(line);
+        WriteOut("\r\n");
+        return;
+    }
+    m_buffer.append(line);
+    m_buffer.append("\r\n");
+}
+
+int Writer::Finish()
+{
+    WriteOut(m_buffer);
+    m_buffer.clear();
+    return m_error;
+}
+
+void Writer::WriteOut(std::string_view bytes)
+{
+    if (m_error == 0 && !bytes.empty())
+        m_error = m_output.Write(bytes);
+}
+
+int DescriptorOutput::Write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno != EINTR)
+                return errno;
+            continue;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}

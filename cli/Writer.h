@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Combinations.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Where the companion's bytes go: standard output or the output file.
+class ByteOutput {
+public:
+    virtual ~ByteOutput() = default;
+    // Writes every byte; returns 0 or the errno of the failure.
+    virtual int Write(std::string_view bytes) = 0;
+};
+
+// Buffers the listing into large writes to one output. After the first failed write it
+// drops everything and asks the enumeration to stop.
+class Writer : public Listing, public LineSink {
+public:
+    explicit Writer(ByteOutput& output);
+
+    void Clear() override {}
+    void Add(std::string_view line) override;
+    void ProcessMessages() override {}
+    bool StopRequested() override { return m_error != 0; }
+
+    void Write(std::string_view bytes) { WriteOut(bytes); }
+
+    // Writes what is buffered; returns 0 or the errno of the first failed write.
+    int Finish();
+
+private:
+    static constexpr std::size_t Capacity = std::size_t{1} << 20;
+
+    void WriteOut(std::string_view bytes);
+
+    ByteOutput& m_output;
+    int m_error = 0;
+    std::string m_buffer;
+};
+
+// Standard output, or any descriptor the companion does not own.
+class DescriptorOutput : public ByteOutput {
+public:
+    explicit DescriptorOutput(int fd) : m_fd(fd) {}
+    int Write(std::string_view bytes) override;
+
+private:
+    int m_fd;
+};

@@ -1,0 +1,8 @@
+#include "FileContent.h"
+
+#include <cstring>
+
+void BytesContent::Read(std::uint64_t offset, char* out, std::size_t length) const
+{
+    std::memcpy(out, m_bytes.data() + offset, length);
+}

@@ -1,0 +1,299 @@
+#include "OutputFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Written data is pushed to the disk in windows of this size while the file is written.
+constexpr std::uint64_t SyncWindow = std::uint64_t{32} << 20;
+
+std::string DirName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// Follows symbolic links in the last component of `path` to the name that is to be replaced;
+// a link to nothing gives the name it points at. Returns 0 or an errno.
+int ResolveLinks(std::string path, std::string& target)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            if (errno != ENOENT)
+                return errno;
+            target = path;
+            return 0;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            target = path;
+            return 0;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length < 0)
+            return errno;
+        link.resize(static_cast<std::size_t>(length));
+        path = link.front() == '/' ? link : DirName(path) + "/" + link;
+    }
+    return ELOOP;
+}
+
+bool IsUnsupported(int error)
+{
+    return error == EOPNOTSUPP || error == ENOSYS;
+}
+
+std::string RandomName(const std::string& folder)
+{
+    static constexpr char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::string name = folder + "/.cmb";
+    for (int i = 0; i < 6; ++i)
+        name += Letters[random() % (sizeof(Letters) - 1)];
+    return name;
+}
+
+FileResult Failure(FileStage stage, int error)
+{
+    return FileError{stage, error};
+}
+
+} // namespace
+
+std::string FileError::Reason() const
+{
+    if (stage == FileStage::Cancelled)
+        return "cancelled";
+    if (error == NotRegularFile)
+        return "not a regular file";
+    return std::strerror(error);
+}
+
+OutputFile::~OutputFile()
+{
+    Discard();
+}
+
+FileResult OutputFile::Open(const std::string& path, std::optional<std::uint64_t> size)
+{
+    if (path.empty())
+        return Failure(FileStage::Create, ENOENT);
+    // What the name leads to, magic links such as /dev/stdout included.
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return Failure(FileStage::Create, errno);
+    if (exists && !S_ISREG(old.st_mode))
+        return Failure(FileStage::Create, S_ISDIR(old.st_mode) ? EISDIR : NotRegularFile);
+    if (const int error = ResolveLinks(path, m_target); error != 0)
+        return Failure(FileStage::Create, error);
+
+    int targetFd = -1;
+    if (exists) {
+        // Refused exactly when writing into the file would be; O_NONBLOCK so that a file
+        // swapped for a FIFO meanwhile cannot block here.
+        targetFd = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (targetFd < 0)
+            return Failure(FileStage::Create, errno);
+        struct stat opened {};
+        if (::fstat(targetFd, &opened) != 0 || opened.st_dev != old.st_dev ||
+            opened.st_ino != old.st_ino) {
+            ::close(targetFd);
+            return Failure(FileStage::Create, NotRegularFile);
+        }
+        ::fcntl(targetFd, F_SETFL, 0);
+        m_oldSize = static_cast<std::uint64_t>(old.st_size);
+    }
+
+    FileResult result = OpenTemporary(DirName(m_target));
+    if (result && exists && (result->error == EACCES || result->error == EPERM)) {
+        // The folder is closed to us but the file is not: rewrite it in place.
+        m_fd = targetFd;
+        targetFd = -1;
+        m_inPlace = true;
+        result.reset();
+    }
+    if (targetFd >= 0)
+        ::close(targetFd);
+    if (result)
+        return result;
+    if (exists && !m_inPlace)
+        KeepOwnerAndMode(old);
+    if (size && *size > 0) {
+        result = Reserve(*size);
+        if (result)
+            Discard();
+    }
+    return result;
+}
+
+FileResult OutputFile::OpenTemporary(const std::string& folder)
+{
+    m_fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (m_fd >= 0)
+        return {};
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return Failure(FileStage::Create, errno);
+    // No unnamed files here: a named one with a short name of its own, so that a target name
+    // of the longest length still works.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = RandomName(folder);
+        m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_named = std::move(name);
+            return {};
+        }
+        if (errno != EEXIST)
+            return Failure(FileStage::Create, errno);
+    }
+    return Failure(FileStage::Create, EEXIST);
+}
+
+void OutputFile::KeepOwnerAndMode(const struct stat& old) const
+{
+    // Owner first: changing it clears the set-user-ID bits the mode then sets again. Without
+    // the right to give the file away, the group alone may still be ours to set.
+    if (::fchown(m_fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(m_fd, static_cast<uid_t>(-1), old.st_gid);
+    (void)::fchmod(m_fd, old.st_mode & 07777);
+}
+
+FileResult OutputFile::Reserve(std::uint64_t size)
+{
+    if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0 ||
+        IsUnsupported(errno))
+        return {};
+    return Failure(FileStage::Write, errno);
+}
+
+FileResult OutputFile::Write(std::string_view bytes)
+{
+    std::uint64_t offset = m_end;
+    if (FileResult result = WriteAt(offset, bytes))
+        return result;
+    MarkWritten(offset + bytes.size());
+    return {};
+}
+
+FileResult OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) const
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(m_fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Failure(FileStage::Write, errno);
+        }
+        if (n == 0)
+            return Failure(FileStage::Write, ENOSPC);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return {};
+}
+
+void OutputFile::MarkWritten(std::uint64_t end)
+{
+    if (end > m_end)
+        m_end = end;
+    // Failures here show again in Commit()'s sync, which is checked.
+    while (m_syncStarted + SyncWindow <= m_end) {
+        ::sync_file_range(m_fd, static_cast<off_t>(m_syncStarted), SyncWindow,
+                          SYNC_FILE_RANGE_WRITE);
+        if (m_syncStarted >= SyncWindow)
+            ::sync_file_range(m_fd, static_cast<off_t>(m_syncStarted - SyncWindow), SyncWindow,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER);
+        m_syncStarted += SyncWindow;
+    }
+}
+
+FileResult OutputFile::Commit()
+{
+    // Also frees what was reserved beyond the end, and shortens a file rewritten in place.
+    if (::ftruncate(m_fd, static_cast<off_t>(m_end)) != 0)
+        return Failure(FileStage::Write, errno);
+    // Files that cannot be synced (EINVAL, EROFS) have nothing to wait for.
+    if (::fdatasync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        return Failure(FileStage::Write, errno);
+    if (!m_inPlace && m_named.empty()) {
+        if (FileResult result = LinkIn())
+            return result;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return Failure(FileStage::Write, errno);
+    if (m_named.empty())
+        return {}; // in place, or linked in under the target's own name
+    if (::rename(m_named.c_str(), m_target.c_str()) != 0)
+        return Failure(FileStage::Write, errno);
+    m_named.clear();
+    // The rename itself on the disk.
+    const int folder = ::open(DirName(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return {};
+}
+
+// Gives the unnamed file a name: the target's own when there is none yet, else a temporary
+// one that Commit() renames over the target.
+FileResult OutputFile::LinkIn()
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    const auto link = [&](const std::string& name) {
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return errno;
+        // No /proc: the call that needs the right to read any file.
+        return ::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+    };
+    struct stat info {};
+    if (::lstat(m_target.c_str(), &info) != 0 && errno == ENOENT) {
+        const int error = link(m_target);
+        if (error != EEXIST)
+            return error == 0 ? FileResult{} : Failure(FileStage::Write, error);
+    }
+    const std::string folder = DirName(m_target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = RandomName(folder);
+        const int error = link(name);
+        if (error == 0) {
+            m_named = std::move(name);
+            return {};
+        }
+        if (error != EEXIST)
+            return Failure(FileStage::Write, error);
+    }
+    return Failure(FileStage::Write, EEXIST);
+}
+
+void OutputFile::Discard() noexcept
+{
+    if (m_fd >= 0) {
+        // In place and not yet written: only the reserved space goes.
+        if (m_inPlace && m_end == 0)
+            (void)::ftruncate(m_fd, static_cast<off_t>(m_oldSize));
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_named.empty())
+        ::unlink(m_named.c_str());
+    m_named.clear();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+// Where a write that failed stopped.
+enum class FileStage {
+    Create,    // the file could not be created or opened; nothing was written
+    Write,     // reserving, writing or syncing failed
+    Cancelled, // the caller asked to stop
+};
+
+// `error` is an errno value, or NotRegularFile.
+struct FileError {
+    FileStage stage;
+    int error;
+
+    // The system's reason, e.g. "No space left on device".
+    std::string Reason() const;
+};
+
+// The target exists and is not a regular file (a directory, FIFO, device or socket).
+inline constexpr int NotRegularFile = -1;
+
+// Empty on success.
+using FileResult = std::optional<FileError>;
+
+// One file's whole new content, written so that the old content stays as it was until the new
+// one is complete and on the disk. Links are followed to their target.
+//
+// The bytes go to an unnamed temporary file in the target's folder (O_TMPFILE), which is given
+// a name and renamed over the target on Commit(); killed at any point, the process leaves
+// nothing behind. Where the file system has no unnamed files, a named one (".cmbXXXXXX" in the
+// same folder) takes its place. Where the folder is not writable but the file is, the file is
+// rewritten in place: its space is reserved first, but a crash part way leaves it part new.
+//
+// A replaced file keeps its mode, and its owner and group where the process may set them; a
+// new file gets 0666 less the umask. The file is discarded unless Commit() succeeds.
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Prepares to replace the content of `path`. With a known `size` the space is reserved
+    // here, so a disk without room fails at once with the old file untouched.
+    FileResult Open(const std::string& path, std::optional<std::uint64_t> size);
+
+    // True when the file is rewritten in place (see above): its old content is gone as soon as
+    // the first byte is written, so a write in place should not be abandoned.
+    bool InPlace() const noexcept { return m_inPlace; }
+
+    // Appends at the end of what Write() wrote so far.
+    FileResult Write(std::string_view bytes);
+
+    // Writes at `offset`; may be called from several threads at once for disjoint ranges.
+    // Tell MarkWritten() how far the file is complete.
+    FileResult WriteAt(std::uint64_t offset, std::string_view bytes) const;
+
+    // Bytes [0, end) are written: starts their write-out to the disk every few tens of MB and
+    // waits for the window before, so that Commit() waits only for the tail. One thread.
+    void MarkWritten(std::uint64_t end);
+
+    // Makes [0, MarkWritten's end) the file's content: syncs it to the disk, then replaces the
+    // target. On failure the old file stays (unless written in place).
+    FileResult Commit();
+
+private:
+    FileResult OpenTemporary(const std::string& folder);
+    FileResult Reserve(std::uint64_t size);
+    FileResult LinkIn();
+    void KeepOwnerAndMode(const struct stat& old) const;
+    void Discard() noexcept;
+
+    std::string m_target;
+    std::string m_named; // the temporary file's name, once it has one
+    int m_fd = -1;
+    bool m_inPlace = false;
+    std::uint64_t m_oldSize = 0;
+    std::uint64_t m_end = 0;
+    std::uint64_t m_syncStarted = 0;
+};

@@ -1,0 +1,355 @@
+#include "FaultShim.h"
+#include "FileContent.h"
+#include "NormalUser.h"
+#include "OutputFile.h"
+#include "TestFiles.h"
+#include "WholeFileWrite.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t Megabyte = std::uint64_t{1} << 20;
+
+// Bytes that show a piece written twice, skipped or out of place.
+std::string Pattern(std::uint64_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::uint64_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 4096) & 0xFF);
+    return bytes;
+}
+
+struct stat StatOf(const fs::path& path)
+{
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info;
+}
+
+class OutputFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("combinations-files-test-" + std::to_string(::getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    }
+    void TearDown() override
+    {
+        SetInjectedFaults(nullptr);
+        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(m_dir);
+    }
+
+    std::vector<std::string> Entries() const { return FolderEntries(m_dir); }
+
+    fs::path m_dir;
+};
+
+FileResult Save(const fs::path& path, std::string_view bytes, const WriteOptions& options = {})
+{
+    return WriteWholeFile(path.string(), BytesContent(bytes), options);
+}
+
+struct ContentCase {
+    const char* name;
+    std::uint64_t oldSize; // 0: no file before
+    std::uint64_t size;
+    unsigned threads; // 0: the unit's choice
+};
+
+class WritesContent : public OutputFileTest, public testing::WithParamInterface<ContentCase> {};
+
+TEST_P(WritesContent, ExactlyAndLeavesOnlyTheFile)
+{
+    const fs::path file = m_dir / "listing.txt";
+    if (GetParam().oldSize != 0)
+        WriteAll(file, std::string(GetParam().oldSize, 'o'));
+    const std::string bytes = Pattern(GetParam().size);
+    WriteOptions options;
+    options.threads = GetParam().threads;
+    std::uint64_t reported = 0;
+    options.progress = [&](std::uint64_t done) {
+        EXPECT_GE(done, reported);
+        reported = done;
+    };
+    ASSERT_FALSE(Save(file, bytes, options));
+    EXPECT_TRUE(ReadAll(file) == bytes);
+    EXPECT_EQ(reported, bytes.size());
+    EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WritesContent,
+    testing::Values(ContentCase{"new_empty_file", 0, 0, 0},
+                    ContentCase{"empty_over_a_file", 5000, 0, 0},
+                    ContentCase{"shorter_over_a_longer_file", 5000, 13, 0},
+                    ContentCase{"several_chunks_one_thread", 3, 17 * Megabyte + 3, 1},
+                    ContentCase{"several_chunks_three_threads", 3, 41 * Megabyte + 5, 3},
+                    ContentCase{"large_file_threads_chosen", 3, 80 * Megabyte + 1, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(OutputFileTest, WritesPiecesInTurnWithoutAKnownSize)
+{
+    const fs::path file = m_dir / "listing.txt";
+    WriteAll(file, "old");
+    const std::string bytes = Pattern(70 * Megabyte + 7);
+    OutputFile out;
+    ASSERT_FALSE(out.Open(file.string(), std::nullopt));
+    for (std::uint64_t at = 0; at < bytes.size(); at += 3 * Megabyte + 1)
+        ASSERT_FALSE(out.Write(std::string_view(bytes).substr(at, 3 * Megabyte + 1)));
+    EXPECT_EQ(ReadAll(file), "old"); // until the commit
+    ASSERT_FALSE(out.Commit());
+    EXPECT_TRUE(ReadAll(file) == bytes);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
+}
+
+struct Refusal {
+    const char* name;
+    int error;
+};
+
+class Refuses : public OutputFileTest, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(Refuses, BeforeWritingAndChangesNothing)
+{
+    const std::string name = GetParam().name;
+    fs::path target = m_dir / "target";
+    if (name == "empty_name") {
+        target.clear();
+    } else if (name == "missing_folder") {
+        target = m_dir / "absent" / "target";
+    } else if (name == "directory") {
+        fs::create_directory(target);
+    } else if (name == "fifo_without_reader") {
+        ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+    } else if (name == "link_to_a_fifo") {
+        ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0644), 0);
+        fs::create_symlink("fifo", target);
+    } else if (name == "socket") {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", target.c_str());
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(s);
+    } else if (name == "link_loop") {
+        fs::create_symlink("target", target);
+    }
+    const std::vector<std::string> before = Entries();
+
+    const FileResult result = Save(target, "new content");
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->stage, FileStage::Create);
+    EXPECT_EQ(result->error, GetParam().error) << result->Reason();
+    EXPECT_EQ(Entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, Refuses,
+    testing::Values(Refusal{"empty_name", ENOENT}, Refusal{"missing_folder", ENOENT},
+                    Refusal{"directory", EISDIR}, Refusal{"fifo_without_reader", NotRegularFile},
+                    Refusal{"link_to_a_fifo", NotRegularFile}, Refusal{"socket", NotRegularFile},
+                    Refusal{"link_loop", ELOOP}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(OutputFileTest, WritesThroughLinksToTheirTarget)
+{
+    fs::create_directory(m_dir / "real");
+    WriteAll(m_dir / "real" / "file", "old");
+    fs::create_symlink("real/file", m_dir / "first");
+    fs::create_symlink(m_dir / "first", m_dir / "second"); // absolute, to a link
+    fs::create_symlink("real/new", m_dir / "dangling");
+
+    ASSERT_FALSE(Save(m_dir / "second", "through two links"));
+    ASSERT_FALSE(Save(m_dir / "dangling", "made where it points"));
+
+    EXPECT_TRUE(fs::is_symlink(m_dir / "first"));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "second"));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "dangling"));
+    EXPECT_EQ(ReadAll(m_dir / "real" / "file"), "through two links");
+    EXPECT_EQ(ReadAll(m_dir / "real" / "new"), "made where it points");
+}
+
+TEST_F(OutputFileTest, NamesOfTheLongestLengthsWork)
+{
+    for (const char* faults : {"", "tmpfile"}) {
+        SetInjectedFaults(faults);
+        for (std::size_t length : {std::size_t{249}, std::size_t{254}, std::size_t{255}}) {
+            const fs::path file = m_dir / std::string(length, 'n');
+            WriteAll(file, "old");
+            EXPECT_FALSE(Save(file, "new")) << length << " with faults '" << faults << "'";
+            EXPECT_EQ(ReadAll(file), "new");
+            fs::remove(file);
+        }
+    }
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(OutputFileTest, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask)
+{
+    const fs::path file = m_dir / "kept";
+    WriteAll(file, "old");
+    // Writable by the owner, or this run could not write it unless it is root.
+    const mode_t kept = normal_user::IsRoot() ? 0444 : 0604;
+    ASSERT_EQ(::chmod(file.c_str(), kept), 0);
+    ASSERT_FALSE(Save(file, "new"));
+    EXPECT_EQ(StatOf(file).st_mode & 07777, kept);
+
+    const mode_t mask = ::umask(027);
+    const FileResult created = Save(m_dir / "new", "new");
+    ::umask(mask);
+    ASSERT_FALSE(created);
+    EXPECT_EQ(StatOf(m_dir / "new").st_mode & 07777, 0640U);
+}
+
+TEST_F(OutputFileTest, AReplacedFileKeepsItsOwnerAndGroup)
+{
+    if (!normal_user::IsRoot())
+        GTEST_SKIP() << "only root may save a file that another user owns";
+    const fs::path file = m_dir / "theirs";
+    WriteAll(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), normal_user::Nobody, normal_user::Nobody), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    ASSERT_FALSE(Save(file, "new"));
+    const struct stat info = StatOf(file);
+    EXPECT_EQ(info.st_uid, normal_user::Nobody);
+    EXPECT_EQ(info.st_gid, normal_user::Nobody);
+    EXPECT_EQ(info.st_mode & 07777, 0600U);
+}
+
+TEST_F(OutputFileTest, AFileTheUserMayNotWriteIsRefused)
+{
+    const fs::path file = m_dir / "read-only";
+    WriteAll(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0777), 0); // the folder is the user's to write
+    const int status = normal_user::Run([&] {
+        const FileResult result = Save(file, "new");
+        return result && result->stage == FileStage::Create && result->error == EACCES ? 0 : 1;
+    });
+    ASSERT_NE(status, -1) << "could not run as a normal user";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadAll(file), "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"read-only"});
+}
+
+// A folder the user may not write, holding a file the user may.
+class InPlaceTest : public OutputFileTest {
+protected:
+    void SetUp() override
+    {
+        OutputFileTest::SetUp();
+        m_file = m_dir / "shared";
+        WriteAll(m_file, std::string(3000, 'o'));
+        ASSERT_TRUE(normal_user::Own(m_file.c_str()));
+        ASSERT_EQ(::chmod(m_file.c_str(), 0640), 0);
+        m_inode = StatOf(m_file).st_ino;
+        // Root's folder is closed to the child running as nobody; another user closes it.
+        if (!normal_user::IsRoot()) {
+            ASSERT_EQ(::chmod(m_dir.c_str(), 0555), 0);
+        }
+    }
+
+    fs::path m_file;
+    ino_t m_inode = 0;
+};
+
+TEST_F(InPlaceTest, RewritesTheFileItself)
+{
+    const std::string bytes = Pattern(41 * Megabyte + 9);
+    const int status = normal_user::Run([&] {
+        std::atomic<bool> inPlace{false};
+        WriteOptions options;
+        options.inPlace = &inPlace;
+        return !Save(m_file, bytes, options) && inPlace ? 0 : 1;
+    });
+    ASSERT_NE(status, -1) << "could not run as a normal user";
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(ReadAll(m_file) == bytes);
+    EXPECT_EQ(StatOf(m_file).st_ino, m_inode);
+    EXPECT_EQ(StatOf(m_file).st_mode & 07777, 0640U);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"shared"});
+}
+
+TEST_F(InPlaceTest, ADiskWithoutRoomLeavesTheOldContent)
+{
+    const int status = normal_user::Run([&] {
+        SetInjectedFaults("fallocate");
+        const FileResult result = Save(m_file, std::string(5000, 'n'));
+        return result && result->stage == FileStage::Write && result->error == ENOSPC ? 0 : 1;
+    });
+    ASSERT_NE(status, -1) << "could not run as a normal user";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadAll(m_file), std::string(3000, 'o'));
+}
+
+struct Fault {
+    const char* name;
+    const char* faults;
+    int error;
+};
+
+class AFault : public OutputFileTest, public testing::WithParamInterface<Fault> {};
+
+TEST_P(AFault, KeepsTheOldFileAndLeavesNothingBehind)
+{
+    const fs::path file = m_dir / "listing.txt";
+    WriteAll(file, "the old listing");
+    SetInjectedFaults(GetParam().faults);
+    const FileResult result = Save(file, Pattern(3 * Megabyte));
+    SetInjectedFaults(nullptr);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->stage, FileStage::Write);
+    EXPECT_EQ(result->error, GetParam().error) << result->Reason();
+    EXPECT_EQ(ReadAll(file), "the old listing");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Injected, AFault,
+    testing::Values(Fault{"failed_sync", "fdatasync", EIO},
+                    Fault{"failed_sync_named_temporary", "fdatasync,tmpfile", EIO},
+                    Fault{"full_disk_on_write", "write", ENOSPC},
+                    Fault{"full_disk_on_write_named_temporary", "write,tmpfile", ENOSPC},
+                    Fault{"no_room_to_reserve", "fallocate", ENOSPC}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(OutputFileTest, ACancelKeepsTheOldFileAndLeavesNothingBehind)
+{
+    const fs::path file = m_dir / "listing.txt";
+    WriteAll(file, "the old listing");
+    const std::string bytes = Pattern(100 * Megabyte);
+    std::atomic<bool> cancel{false};
+    WriteOptions options;
+    options.cancel = &cancel;
+    options.progress = [&](std::uint64_t done) {
+        if (done >= 20 * Megabyte)
+            cancel = true;
+    };
+    const FileResult result = Save(file, bytes, options);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->stage, FileStage::Cancelled);
+    EXPECT_EQ(ReadAll(file), "the old listing");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
+}
+
+} // namespace

@@ -1,0 +1,10 @@
+#pragma once
+
+// System calls that fail on request, for tests that link this library and for trying the
+// programs by hand with LD_PRELOAD. The faults are a comma-separated list, taken from
+// SetInjectedFaults() or else from the environment variable COMBINATIONS_FAULTS:
+//   fdatasync  fdatasync() fails with EIO
+//   write      write() and pwrite() to a regular file fail with ENOSPC
+//   fallocate  fallocate() fails with ENOSPC
+//   tmpfile    open() with O_TMPFILE fails with EOPNOTSUPP, as on a file system without it
+extern "C" void SetInjectedFaults(const char* faults);

@@ -1,0 +1,119 @@
+#include "FileSave.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr std::uint64_t Megabyte = std::uint64_t{1} << 20;
+
+// 64 MB whose every read of a piece takes a while, so that a save of it lasts over a second.
+class SlowContent : public FileContent {
+public:
+    std::uint64_t Size() const override { return 64 * Megabyte; }
+    void Read(std::uint64_t offset, char* out, std::size_t length) const override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::memset(out, static_cast<int>('a' + offset / (8 * Megabyte)), length);
+    }
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QProgressDialog* ShownProgressDialog()
+{
+    auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+} // namespace
+
+class SaveProgressTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void longSaveShowsProgressAndKeepsEventsGoing();
+    void cancelKeepsOldFile();
+};
+
+void SaveProgressTest::longSaveShowsProgressAndKeepsEventsGoing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("listing.txt");
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    QString label;
+    int value = -1;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (QProgressDialog* dialog = ShownProgressDialog()) {
+            label = dialog->labelText();
+            value = std::max(value, dialog->value());
+        }
+    });
+    watch.start(20);
+
+    QVERIFY(SaveBytesToFile(path, SlowContent()));
+
+    QVERIFY2(ticks > 0, "no events were handled during the save");
+    QVERIFY2(value >= 0, "no progress dialog was shown");
+    QVERIFY2(label.startsWith(QStringLiteral("Сохранение")), qPrintable(label));
+    QVERIFY(!ShownProgressDialog());
+    const QByteArray written = ReadAll(path);
+    QCOMPARE(written.size(), qsizetype{64 * Megabyte});
+    QCOMPARE(written.at(0), 'a');
+    QCOMPARE(written.back(), 'h');
+}
+
+void SaveProgressTest::cancelKeepsOldFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("listing.txt");
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the old listing");
+    }
+    QFile::copy(path, dir.filePath("other.txt"));
+    bool pressed = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = ShownProgressDialog();
+        if (!dialog || pressed)
+            return;
+        auto* cancel = dialog->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
+        pressed = true;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    watch.start(20);
+
+    QVERIFY2(!SaveBytesToFile(path, SlowContent()), "the save was not cancelled");
+
+    QVERIFY(pressed);
+    QCOMPARE(ReadAll(path), QByteArray("the old listing"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"listing.txt", "other.txt"}));
+}
+
+QTEST_MAIN(SaveProgressTest)
+#include "tst_saveprogress.moc"
