@@ -217,6 +217,8 @@ void TestMemo::characterTables()
         const bool control = b < 0x20 || b == 0x7F;
         if (control)
             QCOMPARE(glyphs[byte].unicode(), u'\u25A1');
+        else if (b == 0xAD) // the soft hyphen draws nothing of its own
+            QCOMPARE(glyphs[byte].unicode(), u'\u2010');
         else
             QCOMPARE(glyphs[byte], copy[byte]);
     }
@@ -226,8 +228,8 @@ void TestMemo::characterTables()
         QSKIP("DejaVu Sans is not installed");
     const QFontMetricsF fm(dejaVu);
     for (std::size_t b = 0; b < 256; ++b) {
-        if (b == 0xA0 || b == 0xAD)
-            continue; // no-break space and soft hyphen are blank by nature
+        if (b == 0xA0)
+            continue; // the no-break space is blank by nature
         QVERIFY2(fm.inFont(glyphs[b]), qPrintable(QString::number(b, 16)));
     }
 }
@@ -292,21 +294,23 @@ void TestMemo::syncIsPostedOncePerBatch()
     QVERIFY(ShowMemo(memo));
     QScrollBar* bar = memo.verticalScrollBar();
     const int synced = memo.SyncCount();
+    const int rows = memo.VisibleRowCount();
 
+    // The bar ends where the last line is at the bottom.
     for (int i = 0; i < 500; ++i)
         memo.Lines()->Add("(ab)");
     QCOMPARE(memo.SyncCount(), synced);
     QCOMPARE(bar->maximum(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(memo.SyncCount(), synced + 1);
-    QCOMPARE(bar->maximum(), 499);
+    QCOMPARE(bar->maximum(), 500 - rows);
 
     for (int i = 0; i < 500; ++i)
         memo.Lines()->Add("(ab)");
-    QCOMPARE(bar->maximum(), 499);
+    QCOMPARE(bar->maximum(), 500 - rows);
     QCoreApplication::processEvents();
     QCOMPARE(memo.SyncCount(), synced + 2);
-    QCOMPARE(bar->maximum(), 999);
+    QCOMPARE(bar->maximum(), 1000 - rows);
 
     // Clear empties the view at once, and a pending sync still comes once.
     memo.Lines()->Add("(ab)");
@@ -331,7 +335,7 @@ void TestMemo::followsNewestLine()
         memo.Lines()->Add("((ab)c)");
     QCoreApplication::processEvents();
     QCOMPARE(bar->minimum(), 0);
-    QCOMPARE(bar->maximum(), 4999);
+    QCOMPARE(bar->maximum(), 5000 - rows);
     QCOMPARE(bar->value(), 5000 - rows);
     QCOMPARE(memo.TopLine(), std::uint64_t(5000 - rows));
     QCOMPARE(memo.Caret(), (TextPosition{4999, 7}));
@@ -344,13 +348,13 @@ void TestMemo::followsNewestLine()
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), 5001 - rows);
 
-    // Fewer lines than rows: the first line is at the top.
+    // Fewer lines than rows: the first line is at the top, and there is nothing to scroll.
     memo.Lines()->Clear();
     memo.Lines()->Add("(ab)");
     memo.Lines()->Add("(ab)");
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), 0);
-    QCOMPARE(bar->maximum(), 1);
+    QCOMPARE(bar->maximum(), 0);
 
     // A taller viewport while at the end still shows the end.
     memo.Lines()->Clear();
