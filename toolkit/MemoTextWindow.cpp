@@ -83,6 +83,12 @@ MemoAccessNotifier::MemoAccessNotifier(TMemo& memo) : m_memo(memo)
     connect(&m_trailing, &QTimer::timeout, this, &MemoAccessNotifier::Announce);
 }
 
+void MemoAccessNotifier::SetEventSink(std::function<void(QAccessibleEvent&)> sink)
+{
+    m_sink = std::move(sink);
+    Refresh(); // the sink hears of changes from here on
+}
+
 bool MemoAccessNotifier::Listening() const
 {
     return m_sink || QAccessible::isActive();
@@ -151,9 +157,18 @@ void MemoAccessNotifier::Announce()
         const bool slid = !wasStale && oldCount > 0 && m_count >= oldCount &&
                           oldWindow.start <= m_window.start && m_window.start <= oldWindow.end &&
                           oldWindow.end <= m_window.end;
-        if (slid) {
-            const auto removed =
+        qsizetype removed = 0;
+        if (oldText.isEmpty() || m_text.isEmpty())
+            removed = oldText.size();
+        else if (slid)
+            removed =
                 static_cast<qsizetype>(DecodedLength(source, oldWindow.start, m_window.start));
+        else
+            removed = -1;
+        if (removed < 0) {
+            QAccessibleTextUpdateEvent event(&m_memo, 0, oldText, m_text);
+            Send(event);
+        } else {
             if (removed > 0) {
                 QAccessibleTextRemoveEvent event(&m_memo, 0, oldText.left(removed));
                 Send(event);
@@ -163,12 +178,11 @@ void MemoAccessNotifier::Announce()
                 QAccessibleTextInsertEvent event(&m_memo, static_cast<int>(kept), m_text.mid(kept));
                 Send(event);
             }
-        } else {
-            QAccessibleTextUpdateEvent event(&m_memo, 0, oldText, m_text);
-            Send(event);
         }
     }
-    if (m_selStart != oldSelStart || m_selEnd != oldSelEnd) {
+    const bool hadSelection = oldSelStart != oldSelEnd;
+    const bool hasSelection = m_selStart != m_selEnd;
+    if ((hadSelection || hasSelection) && (m_selStart != oldSelStart || m_selEnd != oldSelEnd)) {
         QAccessibleTextSelectionEvent event(&m_memo, m_selStart, m_selEnd);
         event.setCursorPosition(m_caret);
         Send(event);

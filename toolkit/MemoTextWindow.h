@@ -65,7 +65,7 @@ public:
     std::uint64_t EventCount() const noexcept { return m_events; }
     // Events go to `sink` instead of the accessibility bus, and are sent whether or not a
     // screen reader listens (for tests and benches; an empty sink restores the bus).
-    void SetEventSink(std::function<void(QAccessibleEvent&)> sink) { m_sink = std::move(sink); }
+    void SetEventSink(std::function<void(QAccessibleEvent&)> sink);
 
 private:
     void Announce();
