@@ -2,6 +2,8 @@
 
 #include "CountText.h"
 
+#include <QAccessible>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <algorithm>
@@ -34,6 +36,7 @@ TCSpinEdit::TCSpinEdit(QWidget* parent) : QAbstractSpinBox(parent)
     style->setParent(this);
     setStyle(style);
     SetValue(0);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &TCSpinEdit::ValueShown);
 }
 
 std::int32_t TCSpinEdit::Value()
@@ -49,6 +52,18 @@ void TCSpinEdit::SetValue(std::int32_t value)
 {
     lineEdit()->setText(QString::number(value));
     update(); // the buttons' enabled look follows the value
+}
+
+std::int32_t TCSpinEdit::ShownValue() const
+{
+    const std::optional<std::int32_t> parsed = ParsedText();
+    return parsed ? Limited(*parsed) : m_minValue;
+}
+
+void TCSpinEdit::ValueShown()
+{
+    QAccessibleValueChangeEvent event(this, ShownValue());
+    QAccessible::updateAccessibility(&event);
 }
 
 void TCSpinEdit::SetMinValue(std::int32_t value)
@@ -92,7 +107,9 @@ QAbstractSpinBox::StepEnabled TCSpinEdit::stepEnabled() const
 
 void TCSpinEdit::focusOutEvent(QFocusEvent* event)
 {
-    Value();
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        Value();
     QAbstractSpinBox::focusOutEvent(event);
 }
 

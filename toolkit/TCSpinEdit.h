@@ -11,6 +11,11 @@
 // button or arrow key steps it, and when the field loses the focus.
 class TCSpinEdit : public QAbstractSpinBox, public CountSource {
     Q_OBJECT
+    // What screen readers read as the field's value and range (Qt's accessible spin box reads
+    // these properties); reading them leaves the text as it is.
+    Q_PROPERTY(int value READ ShownValue WRITE SetValue)
+    Q_PROPERTY(int minimum READ LowestValue)
+    Q_PROPERTY(int maximum READ HighestValue)
 public:
     explicit TCSpinEdit(QWidget* parent = nullptr);
 
@@ -19,6 +24,11 @@ public:
     std::int32_t Value() override;
     // Shows `value` in plain decimal.
     void SetValue(std::int32_t value);
+    // The count the text shows, MinValue() when it is none, without rewriting the text.
+    std::int32_t ShownValue() const;
+    // The bounds that apply: with none, the whole 32-bit range.
+    std::int32_t LowestValue() const { return Limited(INT32_MIN); }
+    std::int32_t HighestValue() const { return Limited(INT32_MAX); }
 
     // Both 0 by default; when they are equal no bound applies.
     std::int32_t MinValue() const { return m_minValue; }
@@ -32,6 +42,8 @@ public:
 
 protected:
     StepEnabled stepEnabled() const override;
+    // The text is read as a count only when the focus goes to another control: not when the
+    // field's own context menu opens, nor when the window is deactivated.
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -39,6 +51,7 @@ private:
     bool Bounded() const { return m_minValue != m_maxValue; }
     // `value` saturated to 32 bits and, with bounds set, clamped into them.
     std::int32_t Limited(std::int64_t value) const;
+    void ValueShown();
 
     std::int32_t m_minValue = 0;
     std::int32_t m_maxValue = 0;

@@ -5,6 +5,8 @@
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
+#include <QShortcut>
+#include <cmath>
 #include <new>
 #include <system_error>
 
@@ -112,6 +114,13 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(":/combinations.png"));
+    move(192, 114); // left and top of the form; uic sets only the size of a window
+    Memo1->setAccessibleName("Комбинации");
+    CSpinEdit1->setAccessibleName("Число букв");
+    // Enter on the focused Go button presses it, as Space does; the form has no default
+    // button, so Enter elsewhere does nothing.
+    Button1->setAutoDefault(true);
+    StopOnEscape();
     CSpinEdit1->SetValue(3);
     CSpinEdit1->setToolTip(QString("Число букв, не больше %1").arg(MaxCount));
     m_saveDialog = std::make_unique<TSaveDialog>();
@@ -201,14 +210,41 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         close();
 }
 
+QString ProgressPercent(double percent)
+{
+    if (percent >= 1)
+        return QString::number(static_cast<long long>(percent));
+    if (!(percent > 0))
+        return QStringLiteral("0");
+    // Two significant digits: as many decimals as put the second one last.
+    const int decimals = 1 - static_cast<int>(std::floor(std::log10(percent)));
+    QString shown = QString::number(percent, 'f', decimals);
+    while (shown.endsWith(u'0'))
+        shown.chop(1);
+    if (shown.endsWith(u'.'))
+        shown.chop(1);
+    return shown;
+}
+
 void TForm1::ShowProgress(std::uint64_t lines, double expected)
 {
     if (expected <= 0)
         return;
+    if (m_progressShown.isValid() && m_progressShown.elapsed() < 250 && windowTitle() != Caption())
+        return;
+    m_progressShown.start();
     const double percent = 100.0 * static_cast<double>(lines) / expected;
-    const QString shown = percent >= 1 ? QString::number(static_cast<int>(percent))
-                                       : QString::number(percent, 'g', 2);
-    setWindowTitle(QString("%1% — %2").arg(shown, Caption()));
+    setWindowTitle(QString("%1% — %2").arg(ProgressPercent(percent), Caption()));
+}
+
+void TForm1::StopOnEscape()
+{
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, this, [this] {
+        if (m_running)
+            m_stopRequested = true;
+    });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

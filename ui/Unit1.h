@@ -5,6 +5,7 @@
 #include "TMemo.h"
 #include "TSaveDialog.h"
 
+#include <QElapsedTimer>
 #include <memory>
 
 namespace Ui {
@@ -40,6 +41,8 @@ private:
     class RunTicks;
 
     void ShowProgress(std::uint64_t lines, double expected);
+    // Escape stops a run wherever the focus is in the window.
+    void StopOnEscape();
 
     std::unique_ptr<Ui::TForm1> m_ui;
     std::unique_ptr<TSaveDialog> m_saveDialog;
@@ -47,6 +50,12 @@ private:
     bool m_running = false;
     bool m_stopRequested = false;
     bool m_closeAfterRun = false;
+    // The title (and with it the name screen readers hear) changes at most every 250 ms.
+    QElapsedTimer m_progressShown;
 };
 
 extern TForm1* Form1;
+
+// A run's progress as the title shows it: whole per cent from 1 up, else two significant
+// digits in plain decimal ("0.00012"), never with an exponent.
+QString ProgressPercent(double percent);

@@ -1,3 +1,4 @@
+#include "MemoFixtures.h"
 #include "TMemo.h"
 
 #include <QApplication>
@@ -36,16 +37,6 @@ QList<qsizetype> ToList(const std::vector<std::size_t>& v)
 std::string_view View(const QByteArray& bytes)
 {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
-bool ShowMemo(TMemo& memo, int width = 400, int height = 300)
-{
-    memo.resize(width, height);
-    memo.show();
-    if (!QTest::qWaitForWindowExposed(&memo))
-        return false;
-    QCoreApplication::processEvents();
-    return true;
 }
 
 // The character glibc's iconv gives for one Windows-1251 byte, or none when it has none.
@@ -88,10 +79,14 @@ private slots:
     void followsNewestLine();
     void lineTallerThanViewportIsTopLine();
     void wordWrapOffGivesOneRowALine();
+    void shortListingDoesNotScroll();
+    void tallLastLinesShowTheirEnd();
 
     void selectedText_data();
     void selectedText();
     void selectAllAndContextMenu();
+    void actionsFollowTheSelection();
+    void mouseSelectionIsOfferedForMiddleClick();
     void copyIsRefusedOverTheLimit();
     void keyboardSelection();
     void keysAndWheelScroll();
@@ -217,6 +212,8 @@ void TestMemo::characterTables()
         const bool control = b < 0x20 || b == 0x7F;
         if (control)
             QCOMPARE(glyphs[byte].unicode(), u'\u25A1');
+        else if (b == 0xAD) // the soft hyphen draws nothing of its own
+            QCOMPARE(glyphs[byte].unicode(), u'\u2010');
         else
             QCOMPARE(glyphs[byte], copy[byte]);
     }
@@ -226,8 +223,8 @@ void TestMemo::characterTables()
         QSKIP("DejaVu Sans is not installed");
     const QFontMetricsF fm(dejaVu);
     for (std::size_t b = 0; b < 256; ++b) {
-        if (b == 0xA0 || b == 0xAD)
-            continue; // no-break space and soft hyphen are blank by nature
+        if (b == 0xA0)
+            continue; // the no-break space is blank by nature
         QVERIFY2(fm.inFont(glyphs[b]), qPrintable(QString::number(b, 16)));
     }
 }
@@ -292,21 +289,23 @@ void TestMemo::syncIsPostedOncePerBatch()
     QVERIFY(ShowMemo(memo));
     QScrollBar* bar = memo.verticalScrollBar();
     const int synced = memo.SyncCount();
+    const int rows = memo.VisibleRowCount();
 
+    // The bar ends where the last line is at the bottom.
     for (int i = 0; i < 500; ++i)
         memo.Lines()->Add("(ab)");
     QCOMPARE(memo.SyncCount(), synced);
     QCOMPARE(bar->maximum(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(memo.SyncCount(), synced + 1);
-    QCOMPARE(bar->maximum(), 499);
+    QCOMPARE(bar->maximum(), 500 - rows);
 
     for (int i = 0; i < 500; ++i)
         memo.Lines()->Add("(ab)");
-    QCOMPARE(bar->maximum(), 499);
+    QCOMPARE(bar->maximum(), 500 - rows);
     QCoreApplication::processEvents();
     QCOMPARE(memo.SyncCount(), synced + 2);
-    QCOMPARE(bar->maximum(), 999);
+    QCOMPARE(bar->maximum(), 1000 - rows);
 
     // Clear empties the view at once, and a pending sync still comes once.
     memo.Lines()->Add("(ab)");
@@ -331,7 +330,7 @@ void TestMemo::followsNewestLine()
         memo.Lines()->Add("((ab)c)");
     QCoreApplication::processEvents();
     QCOMPARE(bar->minimum(), 0);
-    QCOMPARE(bar->maximum(), 4999);
+    QCOMPARE(bar->maximum(), 5000 - rows);
     QCOMPARE(bar->value(), 5000 - rows);
     QCOMPARE(memo.TopLine(), std::uint64_t(5000 - rows));
     QCOMPARE(memo.Caret(), (TextPosition{4999, 7}));
@@ -344,13 +343,13 @@ void TestMemo::followsNewestLine()
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), 5001 - rows);
 
-    // Fewer lines than rows: the first line is at the top.
+    // Fewer lines than rows: the first line is at the top, and there is nothing to scroll.
     memo.Lines()->Clear();
     memo.Lines()->Add("(ab)");
     memo.Lines()->Add("(ab)");
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), 0);
-    QCOMPARE(bar->maximum(), 1);
+    QCOMPARE(bar->maximum(), 0);
 
     // A taller viewport while at the end still shows the end.
     memo.Lines()->Clear();
@@ -405,6 +404,62 @@ void TestMemo::wordWrapOffGivesOneRowALine()
     QVERIFY(!memo.WordWrap());
     QCOMPARE(memo.verticalScrollBar()->value(), 50 - rows);
     QCOMPARE(memo.horizontalScrollBar()->isVisible(), false);
+    (void)memo.grab();
+}
+
+// The listing of N = 4 fits in the window: the wheel, the keys and the bar leave it as it is.
+void TestMemo::shortListingDoesNotScroll()
+{
+    TMemo memo;
+    QVERIFY(ShowMemo(memo, 265, 256));
+    memo.setFocus();
+    for (int i = 0; i < 10; ++i)
+        memo.Lines()->Add("(a(b(cd)))");
+    QCoreApplication::processEvents();
+    QVERIFY(memo.VisibleRowCount() > 10);
+    QScrollBar* bar = memo.verticalScrollBar();
+    QCOMPARE(bar->maximum(), 0);
+
+    QWheelEvent wheel(QPointF(20, 20), memo.viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(memo.viewport(), &wheel);
+    QCOMPARE(memo.TopLine(), std::uint64_t{0});
+    QTest::keyClick(&memo, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(&memo, Qt::Key_PageDown);
+    QCOMPARE(memo.TopLine(), std::uint64_t{0});
+    memo.SetTopLine(5);
+    QCOMPARE(memo.TopLine(), std::uint64_t{0});
+    QVERIFY(memo.FollowsEnd());
+}
+
+// Lines of megabytes, as N = 1,000,000 gives, end with the report line: the view shows the
+// end of the last long line above the report line, not the report line alone.
+void TestMemo::tallLastLinesShowTheirEnd()
+{
+    TMemo memo;
+    QVERIFY(ShowMemo(memo, 265, 256));
+    const std::string tall(3u << 20, '(');
+    memo.Lines()->Add(tall);
+    memo.Lines()->Add(tall + ")");
+    memo.Lines()->Add("\xC2\xF0\xE5\xEC\xFF: 0:0:1.0");
+    QCoreApplication::processEvents();
+    const std::vector<MemoRow> rows = memo.VisibleRows();
+    QVERIFY(rows.size() >= static_cast<std::size_t>(memo.VisibleRowCount()));
+    QCOMPARE(memo.TopLine(), std::uint64_t{1});
+    QVERIFY(memo.Top().offset > 0);
+    const std::size_t full = static_cast<std::size_t>(memo.VisibleRowCount());
+    QCOMPARE(rows[full - 1].line, std::uint64_t{2});
+    QCOMPARE(rows[full - 2].line, std::uint64_t{1});
+    QCOMPARE(rows[full - 2].end, tall.size() + 1); // the end of the long line
+    QCOMPARE(rows[0].line, std::uint64_t{1});
+
+    // Scrolled up a line and back down to the end, it is the same picture.
+    QTest::keyClick(&memo, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(memo.Top(), (TextPosition{0, 0}));
+    QVERIFY(!memo.FollowsEnd());
+    memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
+    QCOMPARE(memo.TopLine(), std::uint64_t{1});
+    QVERIFY(memo.Top().offset > 0);
     (void)memo.grab();
 }
 
@@ -475,6 +530,55 @@ void TestMemo::selectAllAndContextMenu()
     QGuiApplication::clipboard()->clear();
     menu->actions()[0]->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("(ab)\nВремя: 0:0:0.5"));
+}
+
+void TestMemo::actionsFollowTheSelection()
+{
+    TMemo memo;
+    QSignalSpy copyAvailable(&memo, &TMemo::copyAvailable);
+    QVERIFY(!memo.CopyAction()->isEnabled());
+    QCOMPARE(memo.CopyAction()->shortcut(), QKeySequence(QKeySequence::Copy));
+    QCOMPARE(memo.SelectAllAction()->shortcut(), QKeySequence(QKeySequence::SelectAll));
+    memo.Lines()->Add("(ab)");
+    QCoreApplication::processEvents();
+    QVERIFY(memo.SelectAllAction()->isEnabled());
+    QCOMPARE(copyAvailable.count(), 0);
+
+    memo.SelectAllAction()->trigger();
+    QCOMPARE(copyAvailable.count(), 1);
+    QCOMPARE(copyAvailable.at(0).at(0).toBool(), true);
+    QVERIFY(memo.CopyAction()->isEnabled());
+    memo.SelectAll(); // still a selection: no new signal
+    QCOMPARE(copyAvailable.count(), 1);
+
+    // The menu holds the very actions the keys trigger.
+    std::unique_ptr<QMenu> menu(memo.CreateContextMenu(nullptr));
+    QCOMPARE(menu->actions().value(0), memo.CopyAction());
+    QCOMPARE(menu->actions().value(1), memo.SelectAllAction());
+
+    memo.SetSelection({0, 1}, {0, 1});
+    QCOMPARE(copyAvailable.count(), 2);
+    QCOMPARE(copyAvailable.at(1).at(0).toBool(), false);
+    QVERIFY(!memo.CopyAction()->isEnabled());
+    memo.Lines()->Clear();
+    QVERIFY(!memo.SelectAllAction()->isEnabled());
+}
+
+void TestMemo::mouseSelectionIsOfferedForMiddleClick()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        QSKIP("this platform has no primary selection");
+    TMemo memo;
+    QVERIFY(ShowMemo(memo));
+    memo.Lines()->Add("((ab)c)");
+    QCoreApplication::processEvents();
+    QWidget* view = memo.viewport();
+    const int y = qRound(memo.Layout().RowHeight() / 2);
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(TMemo::TextMargin + 1, y));
+    QTest::mouseMove(view, QPoint(view->width() - 5, y));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->width() - 5, y));
+    QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("((ab)c)"));
 }
 
 void TestMemo::copyIsRefusedOverTheLimit()

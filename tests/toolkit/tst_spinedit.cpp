@@ -1,9 +1,15 @@
 #include "TCSpinEdit.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QStyleOptionSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -13,6 +19,7 @@ public:
     using TCSpinEdit::stepEnabled;
 
     void SetText(const QString& text) { lineEdit()->setText(text); }
+    void Paste(const QString& text) { lineEdit()->insert(text); }
 
     QPoint ButtonCenter(QStyle::SubControl button) const
     {
@@ -20,9 +27,9 @@ public:
         initStyleOption(&option);
         return style()->subControlRect(QStyle::CC_SpinBox, &option, button, this).center();
     }
-    void LoseFocus()
+    void LoseFocus(Qt::FocusReason reason = Qt::TabFocusReason)
     {
-        QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
+        QFocusEvent event(QEvent::FocusOut, reason);
         QCoreApplication::sendEvent(this, &event);
     }
 };
@@ -38,6 +45,10 @@ private slots:
     void typingAcceptsAnyText();
     void focusOutNormalisesJunkAndKeepsCounts_data();
     void focusOutNormalisesJunkAndKeepsCounts();
+    void onlyFocusGoingElsewhereReadsText_data();
+    void onlyFocusGoingElsewhereReadsText();
+    void tabAndContextMenuInAWindow();
+    void accessibleValueIsTheShownCount();
     void arrowKeysStepByOne();
     void buttonsStepByOne();
     void steppingSaturatesAtTheEnds();
@@ -160,6 +171,97 @@ void TestSpinEdit::focusOutNormalisesJunkAndKeepsCounts()
     spin.SetText(text);
     spin.LoseFocus();
     QCOMPARE(spin.text(), textAfter);
+}
+
+void TestSpinEdit::onlyFocusGoingElsewhereReadsText_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("textAfter");
+    QTest::newRow("Tab to the next control") << int(Qt::TabFocusReason) << "0";
+    QTest::newRow("Shift+Tab") << int(Qt::BacktabFocusReason) << "0";
+    QTest::newRow("a click on another control") << int(Qt::MouseFocusReason) << "0";
+    QTest::newRow("a shortcut to another control") << int(Qt::ShortcutFocusReason) << "0";
+    QTest::newRow("its own context menu opens") << int(Qt::PopupFocusReason) << "abc";
+    QTest::newRow("the window is deactivated") << int(Qt::ActiveWindowFocusReason) << "abc";
+}
+
+void TestSpinEdit::onlyFocusGoingElsewhereReadsText()
+{
+    QFETCH(int, reason);
+    QFETCH(QString, textAfter);
+    SpinEdit spin;
+    spin.SetText(QStringLiteral("abc"));
+    spin.LoseFocus(static_cast<Qt::FocusReason>(reason));
+    QCOMPARE(spin.text(), textAfter);
+}
+
+// The field in a window beside a button, with the focus moved as a user moves it.
+void TestSpinEdit::tabAndContextMenuInAWindow()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* spin = new SpinEdit;
+    auto* button = new QPushButton(QStringLiteral("Go"));
+    layout->addWidget(spin);
+    layout->addWidget(button);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    spin->setFocus();
+    QVERIFY(spin->hasFocus());
+
+    // An empty field and its context menu: the text stays empty, so a paste gives "-7".
+    spin->SetText(QString());
+    QTimer::singleShot(0, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                spin->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(spin, &menuEvent);
+    QCOMPARE(spin->text(), QString());
+    spin->Paste(QStringLiteral("-7"));
+    QCOMPARE(spin->Value(), -7);
+
+    // Tab to the button reads the text.
+    spin->SetText(QStringLiteral("abc"));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    spin->setFocus();
+    QVERIFY(spin->hasFocus());
+    QTest::keyClick(spin, Qt::Key_Tab);
+    QVERIFY(button->hasFocus());
+    QCOMPARE(spin->text(), QStringLiteral("0"));
+}
+
+void TestSpinEdit::accessibleValueIsTheShownCount()
+{
+    SpinEdit spin;
+    spin.setAccessibleName(QStringLiteral("Число букв"));
+    spin.SetValue(3);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&spin);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Число букв"));
+    QAccessibleValueInterface* value = iface->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), 3);
+    QCOMPARE(value->minimumValue().toInt(), INT32_MIN);
+    QCOMPARE(value->maximumValue().toInt(), INT32_MAX);
+
+    // Reading leaves junk as it is; it reads as MinValue() would.
+    spin.SetText(QStringLiteral("12abc"));
+    QCOMPARE(value->currentValue().toInt(), 0);
+    QCOMPARE(spin.text(), QStringLiteral("12abc"));
+    spin.SetText(QStringLiteral("$1F"));
+    QCOMPARE(value->currentValue().toInt(), 31);
+
+    value->setCurrentValue(5);
+    QCOMPARE(spin.text(), QStringLiteral("5"));
+
+    spin.SetMinValue(1);
+    spin.SetMaxValue(10);
+    QCOMPARE(value->minimumValue().toInt(), 1);
+    QCOMPARE(value->maximumValue().toInt(), 10);
 }
 
 void TestSpinEdit::arrowKeysStepByOne()

@@ -1,0 +1,362 @@
+// What a screen reader gets from the memo, driven through its QAccessibleInterface as an
+// assistive technology drives it: a small listing, and a computed one of 40 million lines.
+#include "MemoFixtures.h"
+#include "TMemo.h"
+
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace {
+
+// The listing of N = 4 and its report line.
+const char* const Four[] = {"(abcd)",     "((ab)cd)",
+                            "(a(bcd))",   "(a((bc)d))",
+                            "(a(b(cd)))", "((abc)d)",
+                            "(((ab)c)d)", "((a(bc))d)",
+                            "(ab(cd))",   "\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: 0:0:0.0"};
+const QString FourText = QStringLiteral("(abcd)\n((ab)cd)\n(a(bcd))\n(a((bc)d))\n(a(b(cd)))\n"
+                                        "((abc)d)\n(((ab)c)d)\n((a(bc))d)\n(ab(cd))\n"
+                                        "Время работы: 0:0:0.0");
+
+void AddFour(TMemo& memo)
+{
+    for (const char* line : Four)
+        memo.Lines()->Add(line);
+    QCoreApplication::processEvents();
+}
+
+QAccessibleTextInterface* TextOf(TMemo& memo)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&memo);
+    return iface ? iface->textInterface() : nullptr;
+}
+
+struct Span {
+    QString text;
+    int start;
+    int end;
+};
+
+Span At(QAccessibleTextInterface* text, int offset, QAccessible::TextBoundaryType type)
+{
+    Span s;
+    s.text = text->textAtOffset(offset, type, &s.start, &s.end);
+    return s;
+}
+
+} // namespace
+
+class TestMemoAccess : public QObject {
+    Q_OBJECT
+private slots:
+    void roleNameAndStates();
+    void smallListingReadsWhole();
+    void lineAtOffset_data();
+    void lineAtOffset();
+    void linesBeforeAndAfter();
+    void wordsAndCharacters();
+    void caretAndSelectionBothWays();
+    void geometryMatchesOffsets();
+    void hugeListingIsReadThroughABoundedWindow();
+    void windowFollowsTheCaretWithConsistentOffsets();
+    void eventsFollowTheListingAtABoundedRate();
+    void eventsTellInsertsAndCaretMoves();
+};
+
+void TestMemoAccess::roleNameAndStates()
+{
+    TMemo memo;
+    memo.setAccessibleName(QStringLiteral("Комбинации"));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&memo);
+    QVERIFY(iface);
+    // As a read-only plain text widget reports itself.
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Комбинации"));
+    const QAccessible::State state = iface->state();
+    QVERIFY(state.readOnly);
+    QVERIFY(!state.editable);
+    QVERIFY(state.multiLine);
+    QVERIFY(state.selectableText);
+    QVERIFY(state.focusable);
+    QVERIFY(iface->textInterface());
+    QVERIFY(!iface->editableTextInterface());
+    QCOMPARE(iface->textInterface()->characterCount(), 0);
+    QCOMPARE(iface->textInterface()->cursorPosition(), 0);
+}
+
+void TestMemoAccess::smallListingReadsWhole()
+{
+    TMemo memo;
+    QVERIFY(ShowMemo(memo));
+    AddFour(memo);
+    QAccessibleTextInterface* text = TextOf(memo);
+    QCOMPARE(text->characterCount(), FourText.size());
+    QCOMPARE(text->text(0, text->characterCount()), FourText);
+    QCOMPARE(text->text(7, 15), QStringLiteral("((ab)cd)"));
+    // The caret is after the newest line, at the end.
+    QCOMPARE(text->cursorPosition(), FourText.size());
+    QCOMPARE(text->selectionCount(), 0);
+}
+
+void TestMemoAccess::lineAtOffset_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    const int report = static_cast<int>(FourText.lastIndexOf(u'\n')) + 1;
+    QTest::newRow("start of the text") << 0 << "(abcd)" << 0 << 6;
+    QTest::newRow("inside the first line") << 3 << "(abcd)" << 0 << 6;
+    QTest::newRow("on the first line break") << 6 << "(abcd)" << 0 << 6;
+    QTest::newRow("start of the second line") << 7 << "((ab)cd)" << 7 << 15;
+    QTest::newRow("the report line")
+        << report + 2 << "Время работы: 0:0:0.0" << report << int(FourText.size());
+    QTest::newRow("end of the text")
+        << int(FourText.size()) << "Время работы: 0:0:0.0" << report << int(FourText.size());
+}
+
+void TestMemoAccess::lineAtOffset()
+{
+    QFETCH(int, offset);
+    QFETCH(QString, line);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    TMemo memo;
+    AddFour(memo);
+    const Span s = At(TextOf(memo), offset, QAccessible::LineBoundary);
+    QCOMPARE(s.text, line);
+    QCOMPARE(s.start, start);
+    QCOMPARE(s.end, end);
+}
+
+void TestMemoAccess::linesBeforeAndAfter()
+{
+    TMemo memo;
+    AddFour(memo);
+    QAccessibleTextInterface* text = TextOf(memo);
+    int start = 0;
+    int end = 0;
+    QCOMPARE(text->textAfterOffset(3, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("((ab)cd)"));
+    QCOMPARE(start, 7);
+    QCOMPARE(end, 15);
+    QCOMPARE(text->textBeforeOffset(9, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("(abcd)"));
+    QCOMPARE(start, 0);
+    QCOMPARE(end, 6);
+    QCOMPARE(text->textBeforeOffset(2, QAccessible::LineBoundary, &start, &end), QString());
+    QCOMPARE(
+        text->textAfterOffset(int(FourText.size()) - 1, QAccessible::LineBoundary, &start, &end),
+        QString());
+}
+
+void TestMemoAccess::wordsAndCharacters()
+{
+    TMemo memo;
+    AddFour(memo);
+    QAccessibleTextInterface* text = TextOf(memo);
+    const int report = static_cast<int>(FourText.lastIndexOf(u'\n')) + 1;
+    const Span word = At(text, report + 1, QAccessible::WordBoundary);
+    QCOMPARE(word.text, QStringLiteral("Время"));
+    QCOMPARE(word.start, report);
+    const Span ch = At(text, report, QAccessible::CharBoundary);
+    QCOMPARE(ch.text, QStringLiteral("В"));
+    QCOMPARE(ch.start, report);
+    QCOMPARE(ch.end, report + 1);
+}
+
+void TestMemoAccess::caretAndSelectionBothWays()
+{
+    TMemo memo;
+    QVERIFY(ShowMemo(memo));
+    AddFour(memo);
+    QAccessibleTextInterface* text = TextOf(memo);
+
+    // The memo moves, the reader sees it.
+    memo.MoveCaret({1, 2}, false);
+    QCOMPARE(text->cursorPosition(), 9);
+    memo.SetSelection({0, 1}, {1, 3});
+    QCOMPARE(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 1);
+    QCOMPARE(end, 10);
+    QCOMPARE(text->cursorPosition(), 10);
+
+    // The reader moves, the memo follows.
+    text->setCursorPosition(16);
+    QCOMPARE(memo.Caret(), (TextPosition{2, 0}));
+    QVERIFY(!memo.HasSelection());
+    text->setSelection(0, 7, 15);
+    QCOMPARE(memo.SelectedText(), QStringLiteral("((ab)cd)"));
+    text->removeSelection(0);
+    QVERIFY(!memo.HasSelection());
+    text->addSelection(0, 6);
+    QCOMPARE(memo.SelectedText(), QStringLiteral("(abcd)"));
+}
+
+void TestMemoAccess::geometryMatchesOffsets()
+{
+    TMemo memo;
+    QVERIFY(ShowMemo(memo));
+    AddFour(memo);
+    QAccessibleTextInterface* text = TextOf(memo);
+    for (int offset : {0, 3, 9, 20}) {
+        const QRect rect = text->characterRect(offset);
+        QVERIFY2(!rect.isEmpty(), qPrintable(QString::number(offset)));
+        QCOMPARE(text->offsetAtPoint(rect.center() - QPoint(rect.width() / 4, 0)), offset);
+    }
+    QCOMPARE(text->offsetAtPoint(memo.mapToGlobal(QPoint(-50, -50))), -1);
+}
+
+void TestMemoAccess::hugeListingIsReadThroughABoundedWindow()
+{
+    const CountingSource huge(40'000'000);
+    TMemo memo;
+    QVERIFY(ShowMemo(memo));
+    memo.Lines()->Attach(&huge);
+    QAccessibleTextInterface* text = TextOf(memo);
+    const int count = text->characterCount();
+    QVERIFY(count > 0);
+    QVERIFY(static_cast<std::uint64_t>(count) <= MemoTextWindow::MaxBytes);
+    // The lines in sight and the margin above them, ending with the newest line.
+    const QString all = text->text(0, count);
+    QVERIFY(all.endsWith(QStringLiteral("\nline 39999999")));
+    const auto rows = static_cast<std::uint64_t>(memo.VisibleRowCount());
+    const std::uint64_t firstLine = 40'000'000 - rows - MemoTextWindow::MarginLines;
+    QVERIFY2(all.startsWith(QStringLiteral("line %1\n").arg(firstLine)), qPrintable(all.left(20)));
+    QCOMPARE(all.count(u'\n'), qsizetype(rows + MemoTextWindow::MarginLines - 1));
+    QCOMPARE(text->cursorPosition(), count);
+    QCOMPARE(At(text, count, QAccessible::LineBoundary).text, QStringLiteral("line 39999999"));
+    memo.Lines()->Attach(nullptr);
+}
+
+void TestMemoAccess::windowFollowsTheCaretWithConsistentOffsets()
+{
+    const CountingSource huge(40'000'000);
+    TMemo memo;
+    QVERIFY(ShowMemo(memo));
+    memo.Lines()->Attach(&huge);
+    QAccessibleTextInterface* text = TextOf(memo);
+
+    // The caret goes far from the lines in sight: the window goes with it.
+    memo.MoveCaret({20'000'000, 3}, false);
+    const int caret = text->cursorPosition();
+    const Span line = At(text, caret, QAccessible::LineBoundary);
+    QCOMPARE(line.text, QStringLiteral("line 20000000"));
+    QCOMPARE(caret - line.start, 3);
+    QVERIFY(static_cast<std::uint64_t>(text->characterCount()) <= MemoTextWindow::MaxBytes);
+
+    // Every offset names the position it came from, and back.
+    const MemoTextWindow& window = memo.AccessNotifier().Window();
+    for (TextPosition p : {window.start, TextPosition{20'000'000, 0}, TextPosition{20'000'000, 13},
+                           TextPosition{20'000'010, 4}, window.end}) {
+        const std::uint64_t offset = window.OffsetOf(huge, p);
+        QCOMPARE(window.PositionOf(huge, offset), p);
+    }
+    // The line the reader moves to is the line the memo's caret is on.
+    text->setCursorPosition(At(text, caret, QAccessible::LineBoundary).end + 1);
+    QCOMPARE(memo.Caret(), (TextPosition{20'000'001, 0}));
+    QCOMPARE(At(text, text->cursorPosition(), QAccessible::LineBoundary).text,
+             QStringLiteral("line 20000001"));
+    memo.Lines()->Attach(nullptr);
+}
+
+// Lines arrive as a run adds them, an event pass after every few: the text events stay at
+// about four a second however fast the lines come.
+void TestMemoAccess::eventsFollowTheListingAtABoundedRate()
+{
+    TMemo memo;
+    QVERIFY(ShowMemo(memo));
+    int textEvents = 0;
+    int otherEvents = 0;
+    memo.AccessNotifier().SetEventSink([&](QAccessibleEvent& event) {
+        switch (event.type()) {
+        case QAccessible::TextInserted:
+        case QAccessible::TextRemoved:
+        case QAccessible::TextUpdated:
+            ++textEvents;
+            break;
+        default:
+            ++otherEvents;
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    int passes = 0;
+    while (clock.elapsed() < 1200) {
+        for (int i = 0; i < 100; ++i)
+            memo.Lines()->Add("((ab)c)");
+        QCoreApplication::processEvents();
+        ++passes;
+    }
+    QTest::qWait(2 * MemoAccessNotifier::MinIntervalMs); // the last state is told too
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000;
+    // Each announcement is at most a removal, an insertion and a caret move.
+    const double announcements = seconds * 1000 / MemoAccessNotifier::MinIntervalMs + 2;
+    QVERIFY2(passes > 20, qPrintable(QString::number(passes)));
+    QVERIFY2(textEvents <= 2 * announcements, qPrintable(QString::number(textEvents)));
+    QVERIFY2(otherEvents <= announcements, qPrintable(QString::number(otherEvents)));
+    // After the last one, the reader's text is the listing's end.
+    QAccessibleTextInterface* text = TextOf(memo);
+    QCOMPARE(text->cursorPosition(), text->characterCount());
+    QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("((ab)c)\n((ab)c)")));
+    memo.AccessNotifier().SetEventSink({});
+}
+
+void TestMemoAccess::eventsTellInsertsAndCaretMoves()
+{
+    TMemo memo;
+    QVERIFY(ShowMemo(memo));
+    QStringList seen;
+    memo.AccessNotifier().SetEventSink([&](QAccessibleEvent& event) {
+        switch (event.type()) {
+        case QAccessible::TextInserted: {
+            const auto& e = static_cast<QAccessibleTextInsertEvent&>(event);
+            seen << QStringLiteral("insert %1 %2").arg(e.changePosition()).arg(e.textInserted());
+            break;
+        }
+        case QAccessible::TextRemoved:
+            seen << QStringLiteral("remove %1")
+                        .arg(static_cast<QAccessibleTextRemoveEvent&>(event).textRemoved());
+            break;
+        case QAccessible::TextUpdated:
+            seen << QStringLiteral("update");
+            break;
+        case QAccessible::TextCaretMoved:
+            seen << QStringLiteral("caret %1")
+                        .arg(static_cast<QAccessibleTextCursorEvent&>(event).cursorPosition());
+            break;
+        case QAccessible::TextSelectionChanged:
+            seen << QStringLiteral("selection");
+            break;
+        default:
+            break;
+        }
+    });
+    memo.Lines()->Add("(ab)");
+    memo.Lines()->Add("cd");
+    QCoreApplication::processEvents();
+    QCOMPARE(seen, (QStringList{QStringLiteral("insert 0 (ab)\ncd"), QStringLiteral("caret 7")}));
+
+    seen.clear();
+    memo.MoveCaret({0, 1}, false);
+    QCOMPARE(seen, QStringList{QStringLiteral("caret 1")});
+    seen.clear();
+    memo.MoveCaret({1, 1}, true);
+    QCOMPARE(seen, QStringList{QStringLiteral("selection")});
+
+    // Clear: the old text goes at once; other lines replace it.
+    seen.clear();
+    memo.Lines()->Clear();
+    QCOMPARE(seen.value(0), QStringLiteral("remove (ab)\ncd"));
+    memo.Lines()->Add("ef");
+    QTest::qWait(2 * MemoAccessNotifier::MinIntervalMs);
+    QVERIFY2(seen.contains(QStringLiteral("insert 0 ef")), qPrintable(seen.join(u'|')));
+    memo.AccessNotifier().SetEventSink({});
+}
+
+QTEST_MAIN(TestMemoAccess)
+#include "tst_memoaccess.moc"

@@ -1,0 +1,158 @@
+// The window's smaller details: where it starts, what screen readers call its controls, the
+// keys that press Go or stop a run, and how the title writes the progress.
+#include "Application.h"
+#include "Unit1.h"
+
+#include <QAccessible>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Cancels every save prompt and notes how many there were.
+class CancelPrompter : public SaveDialogPrompter {
+public:
+    std::optional<QString> AskFileName(QWidget*, const QString&, const QString&, const QString&,
+                                       const QString&) override
+    {
+        ++prompts;
+        return std::nullopt;
+    }
+    bool AskOverwrite(QWidget*, const QString&, const QString&) override { return false; }
+    int prompts = 0;
+};
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startsAtTheDesignedPlace();
+    void controlsHaveAccessibleNames();
+    void enterOnTheFocusedGoButtonPressesIt();
+    void enterInTheCountFieldDoesNothing();
+    void escapeStopsARunWhereverTheFocusIs_data();
+    void escapeStopsARunWhereverTheFocusIs();
+    void progressIsPlainDecimal_data();
+    void progressIsPlainDecimal();
+
+private:
+    CancelPrompter m_prompter;
+};
+
+void TestWindow::init()
+{
+    Form1 = new TForm1;
+    m_prompter = CancelPrompter{};
+    Form1->SaveDialog1->SetPrompter(&m_prompter);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+}
+
+void TestWindow::cleanup()
+{
+    delete Form1;
+    Form1 = nullptr;
+}
+
+void TestWindow::startsAtTheDesignedPlace()
+{
+    QCOMPARE(Form1->pos(), QPoint(192, 114));
+}
+
+void TestWindow::controlsHaveAccessibleNames()
+{
+    QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(Form1->Memo1);
+    QCOMPARE(memo->text(QAccessible::Name), QStringLiteral("Комбинации"));
+    QAccessibleInterface* count = QAccessible::queryAccessibleInterface(Form1->CSpinEdit1);
+    QCOMPARE(count->text(QAccessible::Name), QStringLiteral("Число букв"));
+    QCOMPARE(count->valueInterface()->currentValue().toInt(), 3);
+}
+
+void TestWindow::enterOnTheFocusedGoButtonPressesIt()
+{
+    Form1->Button1->setFocus();
+    QVERIFY(Form1->Button1->hasFocus());
+    QTest::keyClick(Form1->Button1, Qt::Key_Return);
+    QCOMPARE(m_prompter.prompts, 1);
+    QCOMPARE(Form1->Memo1->Lines()->Count(), std::uint64_t{4}); // N = 3 and the report line
+    QTest::keyClick(Form1->Button1, Qt::Key_Enter);             // the keypad's Enter too
+    QCOMPARE(m_prompter.prompts, 2);
+}
+
+void TestWindow::enterInTheCountFieldDoesNothing()
+{
+    Form1->CSpinEdit1->setFocus();
+    QTest::keyClick(Form1->CSpinEdit1, Qt::Key_Return);
+    QCOMPARE(m_prompter.prompts, 0);
+    QCOMPARE(Form1->Memo1->Lines()->Count(), std::uint64_t{0});
+}
+
+void TestWindow::escapeStopsARunWhereverTheFocusIs_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("count field") << QStringLiteral("count");
+    QTest::newRow("listing") << QStringLiteral("listing");
+    QTest::newRow("Go button") << QStringLiteral("go");
+}
+
+void TestWindow::escapeStopsARunWhereverTheFocusIs()
+{
+    QFETCH(QString, focus);
+    QWidget* target = focus == QStringLiteral("count")     ? Form1->CSpinEdit1
+                      : focus == QStringLiteral("listing") ? static_cast<QWidget*>(Form1->Memo1)
+                                                           : Form1->Button1;
+    Form1->CSpinEdit1->SetValue(20);
+    bool runningAtEscape = false;
+    QTimer::singleShot(0, Form1, [&] {
+        QTimer::singleShot(50, Form1, [&] {
+            runningAtEscape = Form1->Running();
+            target->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+    });
+    Form1->Button1Click(Form1->Button1);
+    QVERIFY(runningAtEscape);
+    QVERIFY(!Form1->Running());
+    QCOMPARE(m_prompter.prompts, 1);
+    // Stopped early: far fewer than the 3^18 lines of the whole run.
+    QVERIFY(Form1->Memo1->Lines()->Count() < 387420489);
+}
+
+void TestWindow::progressIsPlainDecimal_data()
+{
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing yet") << 0.0 << "0";
+    QTest::newRow("tiny") << 0.000123 << "0.00012";
+    QTest::newRow("below 0.0001 as well") << 0.0000691 << "0.000069";
+    QTest::newRow("one significant digit, trailing zero dropped") << 0.5 << "0.5";
+    QTest::newRow("two digits") << 0.25 << "0.25";
+    QTest::newRow("rounds up to the next decade") << 0.0999 << "0.1";
+    QTest::newRow("just under one") << 0.994 << "0.99";
+    QTest::newRow("whole per cent from one") << 1.0 << "1";
+    QTest::newRow("whole per cent, cut") << 57.9 << "57";
+    QTest::newRow("done") << 100.0 << "100";
+}
+
+void TestWindow::progressIsPlainDecimal()
+{
+    QFETCH(double, percent);
+    QFETCH(QString, shown);
+    QCOMPARE(ProgressPercent(percent), shown);
+}
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    Application->Initialize();
+    TestWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_window.moc"

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "LineSource.h"
+#include "TextPosition.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QAccessibleEvent;
+class TMemo;
+
+// The part of the listing a screen reader sees: a listing may hold gigabytes, so it reads a
+// window of whole lines around the caret and the lines in sight, as terminals offer theirs.
+// Offsets count the window's characters, lines joined with "\n".
+struct MemoTextWindow {
+    // Lines before and after the lines in sight (or the caret, when it is out of sight).
+    static constexpr std::uint64_t MarginLines = 50;
+    // At most this many bytes; a longer window is cut around the caret.
+    static constexpr std::uint64_t MaxBytes = 64 * 1024;
+
+    TextPosition start;
+    TextPosition end;
+
+    // The window for `caret` with lines firstShown .. lastShown in sight.
+    static MemoTextWindow Around(const LineSource& source, TextPosition caret,
+                                 std::uint64_t firstShown, std::uint64_t lastShown);
+
+    std::uint64_t Length(const LineSource& source) const;
+    // The offset of `p` in the window, `p` moved into it first.
+    std::uint64_t OffsetOf(const LineSource& source, TextPosition p) const;
+    // The position of window offset `offset` (clamped to the window).
+    TextPosition PositionOf(const LineSource& source, std::uint64_t offset) const;
+
+    friend bool operator==(const MemoTextWindow&, const MemoTextWindow&) = default;
+};
+
+// What the memo last told screen readers, and the telling: the window, its text, the caret
+// and the selection in it. Text events follow the listing at most every MinIntervalMs during a
+// run; the user's own moves are told at once. The accessible interface reads this state, so
+// its offsets always agree with the events sent.
+class MemoAccessNotifier : public QObject {
+public:
+    static constexpr int MinIntervalMs = 250;
+
+    explicit MemoAccessNotifier(TMemo& memo);
+
+    // Lines came or went.
+    void ListingChanged();
+    // The caret, the selection or the view moved by the user.
+    void Moved();
+
+    const MemoTextWindow& Window() const { return Current().m_window; }
+    const QString& Text() const { return Current().m_text; }
+    int CaretOffset() const { return Current().m_caret; }
+    // The selection within the window; start == end when none shows in it.
+    int SelectionStart() const { return Current().m_selStart; }
+    int SelectionEnd() const { return Current().m_selEnd; }
+
+    // Events sent so far.
+    std::uint64_t EventCount() const noexcept { return m_events; }
+    // Events go to `sink` instead of the accessibility bus, and are sent whether or not a
+    // screen reader listens (for tests and benches; an empty sink restores the bus).
+    void SetEventSink(std::function<void(QAccessibleEvent&)> sink);
+
+private:
+    void Announce();
+    // This, brought up to the memo first if no screen reader was listening.
+    const MemoAccessNotifier& Current() const;
+    // Brings the state up to the memo without events (no screen reader is listening).
+    void Refresh() const;
+    void Send(QAccessibleEvent& event);
+    bool Listening() const;
+
+    TMemo& m_memo;
+    mutable MemoTextWindow m_window;
+    mutable QString m_text;
+    mutable int m_caret = 0;
+    mutable int m_selStart = 0;
+    mutable int m_selEnd = 0;
+    mutable std::uint64_t m_count = 0;
+    mutable bool m_stale = false;
+    mutable std::string m_scratch;
+    QElapsedTimer m_sinceAnnounce;
+    QTimer m_trailing;
+    std::uint64_t m_events = 0;
+    std::function<void(QAccessibleEvent&)> m_sink;
+};
