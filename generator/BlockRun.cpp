@@ -3,6 +3,7 @@
 #include "ParallelBlocks.h"
 
 #include <algorithm>
+#include <sched.h>
 #include <thread>
 
 namespace {
@@ -12,10 +13,18 @@ namespace {
 constexpr std::uint32_t ParallelLetters = 38;
 constexpr std::uint64_t ParallelBlocksFrom = 8;
 
+// The cores this process may run on: `taskset -c 0` gives one, whatever the machine has.
+unsigned AvailableCores() noexcept
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned ThreadsFor(const ListingIndex& index, const BlockRunOptions& options)
 {
-    const unsigned threads =
-        options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = options.threads != 0 ? options.threads : AvailableCores();
     if (threads < 2 || index.LetterCount() > ParallelLetters ||
         index.TextBytes() < ParallelBlocksFrom * options.blockBytes)
         return 0;

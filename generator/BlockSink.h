@@ -9,8 +9,8 @@
 #include <string_view>
 
 struct BlockRunOptions {
-    // Threads that compute lines; 0 takes one a core. Runs too small to share, and runs on
-    // more letters than the workers handle, use the calling thread alone.
+    // Threads that compute lines; 0 takes one for each core the process may run on. Runs too small
+    // to share, and runs on more letters than the workers handle, use the calling thread alone.
     unsigned threads = 0;
     KernelPath path = KernelPath::Best;
     // About this many bytes of text a block.

@@ -5,6 +5,28 @@
 #include <system_error>
 #include <thread>
 
+namespace {
+
+// Waits until `a` holds `value` or `Stopped`: a short spin first, since the other side is
+// usually about to get there and waking a sleeping thread takes long on a virtual machine.
+bool WaitFor(const std::atomic<std::uint32_t>& a, std::uint32_t value,
+             std::uint32_t stopped) noexcept
+{
+    for (int spin = 0; spin < 20000; ++spin) {
+        const std::uint32_t v = a.load(std::memory_order_acquire);
+        if (v == value || v == stopped)
+            return v == value;
+    }
+    for (;;) {
+        const std::uint32_t v = a.load(std::memory_order_acquire);
+        if (v == value || v == stopped)
+            return v == value;
+        a.wait(v, std::memory_order_acquire);
+    }
+}
+
+} // namespace
+
 ParallelBlocks::ParallelBlocks(const ListingIndex& index, const SubtreeTemplates& templates,
                                unsigned workers, KernelPath path, std::size_t blockBytes)
     : m_index(index), m_blockBytes(blockBytes)
@@ -17,9 +39,10 @@ ParallelBlocks::ParallelBlocks(const ListingIndex& index, const SubtreeTemplates
     // A chunk holds the lines that start in its bytes: at most its size and a line.
     m_capacity = blockBytes + (m_kernels.empty() ? 0 : m_kernels[0]->LongestLine());
     // Two slots a worker, so that each can go on while the sink takes the one before.
-    m_slots.resize(2 * std::size_t{workers});
-    for (Slot& slot : m_slots)
-        slot.text.reset(new char[m_capacity]);
+    m_slotCount = 2 * std::size_t{workers};
+    m_slots = std::make_unique<Slot[]>(m_slotCount);
+    for (std::size_t s = 0; s < m_slotCount; ++s)
+        m_slots[s].text.reset(new char[m_capacity]);
 }
 
 ParallelBlocks::~ParallelBlocks() = default;
@@ -49,44 +72,34 @@ void ParallelBlocks::Work(LineKernel& kernel)
         const std::uint64_t chunk = m_next.fetch_add(1);
         if (chunk >= m_chunks)
             return;
-        Slot& slot = m_slots[chunk % m_slots.size()];
-        {
-            std::unique_lock lock(m_mutex);
-            m_free.wait(lock, [&] { return m_stop || (slot.chunk == chunk && !slot.ready); });
-            if (m_stop)
-                return;
-        }
-        std::exception_ptr error;
+        Slot& slot = m_slots[chunk % m_slotCount];
+        if (!WaitFor(slot.freeFor, Tag(chunk), Stopped))
+            return;
+        slot.error = nullptr;
         try {
             Fill(kernel, slot, chunk);
         } catch (...) {
-            error = std::current_exception();
+            slot.error = std::current_exception();
         }
-        {
-            const std::lock_guard lock(m_mutex);
-            slot.error = error;
-            slot.ready = true;
-        }
-        m_ready.notify_one();
+        slot.filled.store(Tag(chunk) + 1, std::memory_order_release);
+        slot.filled.notify_one();
     }
 }
 
 void ParallelBlocks::StopWorkers() noexcept
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stop = true;
+    for (std::size_t s = 0; s < m_slotCount; ++s) {
+        m_slots[s].freeFor.store(Stopped, std::memory_order_release);
+        m_slots[s].freeFor.notify_all();
     }
-    m_free.notify_all();
 }
 
 bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
 {
-    m_stop = false;
     m_next = 0;
-    for (std::size_t s = 0; s < m_slots.size(); ++s) {
-        m_slots[s].chunk = s;
-        m_slots[s].ready = false;
+    for (std::size_t s = 0; s < m_slotCount; ++s) {
+        m_slots[s].freeFor = Tag(s);
+        m_slots[s].filled = 0;
     }
     std::vector<std::thread> threads;
     struct Join {
@@ -113,23 +126,16 @@ bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
         return false;
 
     for (std::uint64_t chunk = 0; chunk < m_chunks; ++chunk) {
-        Slot& slot = m_slots[chunk % m_slots.size()];
-        {
-            std::unique_lock lock(m_mutex);
-            m_ready.wait(lock, [&] { return slot.ready; });
-        }
+        Slot& slot = m_slots[chunk % m_slotCount];
+        WaitFor(slot.filled, Tag(chunk) + 1, Stopped);
         if (slot.error)
             std::rethrow_exception(slot.error);
         if (slot.lines != 0) {
             sink.AddBlock({slot.text.get(), slot.bytes}, slot.lines);
             delivered += slot.lines;
         }
-        {
-            const std::lock_guard lock(m_mutex);
-            slot.ready = false;
-            slot.chunk += m_slots.size();
-        }
-        m_free.notify_all();
+        slot.freeFor.store(Tag(chunk + m_slotCount), std::memory_order_release);
+        slot.freeFor.notify_one();
         sink.ProcessMessages();
         if (sink.StopRequested())
             break;

@@ -6,11 +6,9 @@
 #include "SubtreeTemplates.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 // The lines of a run computed by worker threads and delivered in order on the calling
@@ -33,10 +31,17 @@ public:
     unsigned Workers() const noexcept { return static_cast<unsigned>(m_kernels.size()); }
 
 private:
+    // A slot's counters hold chunk numbers modulo 2^31; Stopped is none of them.
+    static constexpr std::uint32_t Stopped = ~std::uint32_t{0};
+    static std::uint32_t Tag(std::uint64_t chunk) noexcept
+    {
+        return static_cast<std::uint32_t>(chunk & 0x7FFFFFFFu);
+    }
+
     struct Slot {
         std::unique_ptr<char[]> text;
-        std::uint64_t chunk = 0; // the chunk it holds or is for next
-        bool ready = false;
+        std::atomic<std::uint32_t> freeFor{0}; // the chunk a worker may fill it with
+        std::atomic<std::uint32_t> filled{0};  // the chunk it holds, plus one; 0 for none
         std::size_t bytes = 0;
         std::uint64_t lines = 0;
         std::exception_ptr error;
@@ -52,11 +57,7 @@ private:
     std::size_t m_capacity;
     std::uint64_t m_chunks;
     std::vector<std::unique_ptr<LineKernel>> m_kernels;
-    std::vector<Slot> m_slots;
-
-    std::mutex m_mutex;
-    std::condition_variable m_ready; // a slot was filled
-    std::condition_variable m_free;  // a slot was handed on
-    bool m_stop = false;
+    std::unique_ptr<Slot[]> m_slots;
+    std::size_t m_slotCount;
     std::atomic<std::uint64_t> m_next{0};
 };
