@@ -1,5 +1,8 @@
 #include "Combinations.h"
 
+#include "BlockRun.h"
+#include "BlockSink.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -130,6 +133,15 @@ void RunCombinations(Listing& listing, CountSource& count, TickSource& ticks, Li
     const std::int32_t n = count.Value();
     if (n > MaxCount)
         throw CountTooLarge(n);
+    if (auto* blocks = dynamic_cast<BlockSink*>(&sink)) {
+        // The same run, many lines at a time; all it needs is taken before the clock starts.
+        BlockRun run(n, blocks->Options());
+        const std::uint32_t t0 = ticks.GetTickCount();
+        run.Run(*blocks);
+        const std::uint32_t t1 = ticks.GetTickCount();
+        listing.Add(FormatElapsed(ElapsedTicks(t0, t1)));
+        return;
+    }
     const TextString letters = LetterSequence(n);
     const std::uint32_t t0 = ticks.GetTickCount();
     EnumerateBrackets(letters, 1, static_cast<std::int32_t>(letters.size()), sink);

@@ -61,7 +61,8 @@ TextString LetterSequence(std::int32_t count);
 void EnumerateBrackets(std::string_view s, std::int32_t i, std::int32_t j, LineSink& sink);
 
 // One run: clears the listing, enumerates for the count read from `count` and appends the
-// report line with the time the enumeration took.
+// report line with the time the enumeration took. A sink that is a BlockSink (BlockSink.h)
+// gets the lines in blocks, computed on every core.
 void RunCombinations(Listing& listing, CountSource& count, TickSource& ticks, LineSink& sink);
 
 // The report line, "Время работы: H:M:S.MS" in Windows-1251.

@@ -10,3 +10,6 @@ void ReferenceEnumerate(std::string s, int i, int j, std::vector<std::string>& l
 
 // All lines of a run on `count` letters, by the recursion above.
 std::vector<std::string> ReferenceLines(int count);
+
+// Those lines as the listing's text, each followed by CR LF (no report line).
+std::string ReferenceText(int count);

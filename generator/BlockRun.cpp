@@ -1,0 +1,78 @@
+#include "BlockRun.h"
+
+#include "ParallelBlocks.h"
+
+#include <algorithm>
+#include <sched.h>
+#include <thread>
+
+namespace {
+
+// Workers need exact 64-bit offsets to cut the text into chunks, and a run below some
+// blocks is over before they would start.
+constexpr std::uint32_t ParallelLetters = 38;
+constexpr std::uint64_t ParallelBlocksFrom = 8;
+
+// The cores this process may run on: `taskset -c 0` gives one, whatever the machine has.
+unsigned AvailableCores() noexcept
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned ThreadsFor(const ListingIndex& index, const BlockRunOptions& options)
+{
+    const unsigned threads = options.threads != 0 ? options.threads : AvailableCores();
+    if (threads < 2 || index.LetterCount() > ParallelLetters ||
+        index.TextBytes() < ParallelBlocksFrom * options.blockBytes)
+        return 0;
+    return threads;
+}
+
+} // namespace
+
+BlockRun::BlockRun(std::int32_t count, const BlockRunOptions& options)
+    : m_index(count), m_templates(m_index.LetterCount()),
+      m_kernel(m_index, m_templates, options.path),
+      m_capacity(std::max(options.blockBytes, m_kernel.LongestLine()))
+{
+    const unsigned workers = ThreadsFor(m_index, options);
+    if (workers != 0) {
+        m_parallel = std::make_unique<ParallelBlocks>(m_index, m_templates, workers, options.path,
+                                                      std::max<std::size_t>(options.blockBytes, 1));
+    }
+    m_buffer.reset(new char[m_capacity]);
+}
+
+BlockRun::~BlockRun() = default;
+
+unsigned BlockRun::Workers() const noexcept
+{
+    return m_parallel ? m_parallel->Workers() : 0;
+}
+
+std::uint64_t BlockRun::Run(BlockSink& sink)
+{
+    std::uint64_t delivered = 0;
+    if (m_parallel && m_parallel->Run(sink, delivered))
+        return delivered;
+    return RunHere(sink);
+}
+
+std::uint64_t BlockRun::RunHere(BlockSink& sink)
+{
+    std::uint64_t delivered = 0;
+    m_kernel.Seek(0);
+    while (!m_kernel.AtEnd()) {
+        std::uint64_t lines = 0;
+        const std::size_t bytes = m_kernel.Fill(m_buffer.get(), m_capacity, UINT64_MAX, lines);
+        sink.AddBlock({m_buffer.get(), bytes}, lines);
+        delivered += lines;
+        sink.ProcessMessages();
+        if (sink.StopRequested())
+            break;
+    }
+    return delivered;
+}

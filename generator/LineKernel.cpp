@@ -1,0 +1,290 @@
+#include "LineKernel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::uint32_t Small = SubtreeTemplates::MaxLetters;
+// Every buffer the kernel copies from has this much readable room past its text.
+constexpr std::size_t Slack = SubtreeTemplates::Slack;
+
+// Copies n bytes in whole steps of Step bytes: up to Step - 1 bytes past the end are written
+// and read, which the next piece overwrites or the slack takes.
+template <std::size_t Step>
+[[gnu::always_inline]] inline void CopySteps(char* out, const char* from, std::size_t n) noexcept
+{
+    for (std::size_t i = 0; i < n; i += Step)
+        std::memcpy(out + i, from + i, Step);
+}
+
+// The lines of a block from line `i` on: head, template line, tail with CR LF. Near the end of
+// the buffer the pieces are copied exactly.
+template <std::size_t Step>
+[[gnu::always_inline]] inline std::uint64_t
+StampLines(const SubtreeTemplates::Block& block, std::uint32_t& i, const char* head,
+           std::size_t headLength, const char* tail, std::size_t tailLength, char*& out, char* end,
+           std::uint64_t maxLines) noexcept
+{
+    std::uint64_t n = 0;
+    char* p = out;
+    while (i < block.lines && n < maxLines) {
+        const std::uint16_t start = block.starts[i];
+        const std::size_t middle = static_cast<std::size_t>(block.starts[i + 1] - start);
+        const std::size_t length = headLength + middle + tailLength;
+        const auto room = static_cast<std::size_t>(end - p);
+        if (room >= length + Step) {
+            CopySteps<Step>(p, head, headLength);
+            CopySteps<Step>(p + headLength, block.text + start, middle);
+            CopySteps<Step>(p + headLength + middle, tail, tailLength);
+        } else if (room >= length) {
+            std::memcpy(p, head, headLength);
+            std::memcpy(p + headLength, block.text + start, middle);
+            std::memcpy(p + headLength + middle, tail, tailLength);
+        } else {
+            break;
+        }
+        p += length;
+        ++i;
+        ++n;
+    }
+    out = p;
+    return n;
+}
+
+std::uint64_t StampPortable(const SubtreeTemplates::Block& block, std::uint32_t& i,
+                            const char* head, std::size_t headLength, const char* tail,
+                            std::size_t tailLength, char*& out, char* end,
+                            std::uint64_t maxLines) noexcept
+{
+    return StampLines<16>(block, i, head, headLength, tail, tailLength, out, end, maxLines);
+}
+
+[[gnu::target("avx2,tune=haswell")]] std::uint64_t
+StampVector(const SubtreeTemplates::Block& block, std::uint32_t& i, const char* head,
+            std::size_t headLength, const char* tail, std::size_t tailLength, char*& out, char* end,
+            std::uint64_t maxLines) noexcept
+{
+    return StampLines<32>(block, i, head, headLength, tail, tailLength, out, end, maxLines);
+}
+
+} // namespace
+
+bool VectorPathAvailable() noexcept
+{
+    return __builtin_cpu_supports("avx2");
+}
+
+LineKernel::LineKernel(const ListingIndex& index, const SubtreeTemplates& templates,
+                       KernelPath path)
+    : m_index(index), m_templates(templates),
+      m_path(path == KernelPath::Best
+                 ? (VectorPathAvailable() ? KernelPath::Vector : KernelPath::Portable)
+                 : path),
+      // No line is longer than 3N - 2 characters.
+      m_capacity(3 * std::size_t{index.LetterCount()} + 2), m_line(new char[m_capacity + Slack]),
+      m_tail(new char[m_capacity + Slack])
+{
+    if (m_path == KernelPath::Vector && !VectorPathAvailable())
+        throw std::invalid_argument("LineKernel: this processor has no AVX2");
+    m_frames.reserve(index.LetterCount());
+    Seek(0);
+}
+
+void LineKernel::Seek(std::uint64_t line)
+{
+    const std::uint64_t lines = m_index.Lines();
+    if (line > lines)
+        throw std::out_of_range("LineKernel::Seek: line beyond the listing");
+    m_frames.clear();
+    m_inBlock = false;
+    m_linePending = false;
+    m_next = line;
+    m_end = line == lines;
+    if (m_end)
+        return;
+
+    const std::vector<CallNode> path = m_index.PathTo(line);
+    // The calls walked one by one come first on the path, then those of a template block.
+    const auto calls = static_cast<std::size_t>(
+        std::find_if(path.begin(), path.end(),
+                     [](const CallNode& n) { return n.letters <= Small; }) -
+        path.begin());
+    if (calls == 0) { // the whole run is one template block
+        m_length = 0;
+        StartBlock(0, 0, m_templates.Get(path[0].letters, 0), static_cast<std::uint32_t>(line));
+        return;
+    }
+    Restore(path, calls);
+    if (calls == path.size()) {
+        m_linePending = true;
+        return;
+    }
+    const CallNode& child = path[calls];
+    const Frame& f = m_frames.back();
+    const std::uint32_t s = child.first - f.first;
+    StartChild(s, s + child.letters - 1, static_cast<std::uint32_t>(line - child.line));
+}
+
+// Rebuilds the frames of path[0, calls) and the line of the last of them.
+void LineKernel::Restore(const std::vector<CallNode>& path, std::size_t calls)
+{
+    const std::vector<CallNode> walked(path.begin(),
+                                       path.begin() + static_cast<std::ptrdiff_t>(calls));
+    std::string line;
+    m_index.LineOf(walked, line);
+    std::memcpy(m_line.get(), line.data(), line.size());
+    m_length = line.size();
+
+    std::vector<std::uint32_t> opens;
+    std::vector<std::uint32_t> closes;
+    for (const CallNode& n : walked) {
+        opens.push_back(n.first);
+        closes.push_back(n.first + n.letters - 1);
+    }
+    std::sort(opens.begin(), opens.end());
+    std::sort(closes.begin(), closes.end());
+    // Calls with the same first letter follow each other on the path, the outermost first,
+    // and their "(" stand together right before that letter.
+    std::size_t runStart = 0;
+    for (std::size_t t = 0; t < calls; ++t) {
+        const CallNode& n = walked[t];
+        if (t == 0 || n.first != walked[t - 1].first)
+            runStart = t;
+        const auto opensUpTo = static_cast<std::size_t>(
+            std::upper_bound(opens.begin(), opens.end(), n.first) - opens.begin());
+        const auto closesBefore = static_cast<std::size_t>(
+            std::lower_bound(closes.begin(), closes.end(), n.first) - closes.begin());
+        const auto opensBefore = static_cast<std::size_t>(
+            std::lower_bound(opens.begin(), opens.end(), n.first) - opens.begin());
+        const std::size_t sameFirst = opensUpTo - opensBefore;
+        const std::size_t letterAt = n.first + opensUpTo + closesBefore;
+        Frame f{letterAt - sameFirst + (t - runStart), n.first, n.letters, 2, false};
+        if (t + 1 < path.size()) {
+            // Resume after the child the path goes on to.
+            const CallNode& child = path[t + 1];
+            if (child.first == n.first) {
+                f.a = child.letters;
+                f.second = true;
+            } else {
+                f.a = n.letters - child.letters + 2;
+            }
+        }
+        m_frames.push_back(f);
+    }
+}
+
+void LineKernel::StartBlock(std::size_t head, std::size_t tailFrom,
+                            const SubtreeTemplates::Block& block, std::uint32_t line)
+{
+    m_head = head;
+    m_tailLength = m_length - tailFrom + 2;
+    std::memcpy(m_tail.get(), m_line.get() + tailFrom, m_length - tailFrom);
+    m_tail[m_tailLength - 2] = '\r';
+    m_tail[m_tailLength - 1] = '\n';
+    m_block = block;
+    m_blockLine = line;
+    m_inBlock = true;
+}
+
+// A template block for the child of the deepest frame on its letters s..e (0-based within
+// the frame's), from its line `line` on.
+void LineKernel::StartChild(std::uint32_t s, std::uint32_t e, std::uint32_t line)
+{
+    const Frame& f = m_frames.back();
+    StartBlock(f.pos + 1 + s, f.pos + 2 + e, m_templates.Get(e - s + 1, f.first + s), line);
+}
+
+void LineKernel::Push(std::uint32_t s, std::uint32_t e)
+{
+    const Frame f = m_frames.back();
+    char* d = m_line.get();
+    const std::size_t close = f.pos + 2 + e;
+    std::memmove(d + close + 1, d + close, m_length - close);
+    d[close] = ')';
+    const std::size_t open = f.pos + 1 + s;
+    std::memmove(d + open + 1, d + open, m_length + 1 - open);
+    d[open] = '(';
+    m_length += 2;
+    m_frames.push_back({open, f.first + s, e - s + 1, 2, false});
+}
+
+void LineKernel::Pop() noexcept
+{
+    const Frame f = m_frames.back();
+    m_frames.pop_back();
+    char* d = m_line.get();
+    std::memmove(d + f.pos, d + f.pos + 1, f.letters);
+    const std::size_t rest = f.pos + f.letters + 2;
+    std::memmove(d + f.pos + f.letters, d + rest, m_length - rest);
+    m_length -= 2;
+}
+
+// Goes on to the next call of the walk: a frame's own line, or a template block.
+bool LineKernel::Advance()
+{
+    while (!m_frames.empty()) {
+        Frame& f = m_frames.back();
+        if (f.a >= f.letters) {
+            Pop();
+            continue;
+        }
+        const std::uint32_t s = f.second ? f.a - 1 : 0;
+        const std::uint32_t e = f.second ? f.letters - 1 : f.a - 1;
+        if (f.second)
+            ++f.a;
+        f.second = !f.second;
+        if (e - s + 1 <= Small) {
+            StartChild(s, e, 0);
+        } else {
+            Push(s, e);
+            m_linePending = true;
+        }
+        return true;
+    }
+    return false;
+}
+
+std::uint64_t LineKernel::Stamp(char*& out, char* end, std::uint64_t maxLines) noexcept
+{
+    const char* head = m_line.get();
+    if (m_path == KernelPath::Vector)
+        return StampVector(m_block, m_blockLine, head, m_head, m_tail.get(), m_tailLength, out, end,
+                           maxLines);
+    return StampPortable(m_block, m_blockLine, head, m_head, m_tail.get(), m_tailLength, out, end,
+                         maxLines);
+}
+
+std::size_t LineKernel::Fill(char* out, std::size_t capacity, std::uint64_t maxLines,
+                             std::uint64_t& lines)
+{
+    char* p = out;
+    char* const end = out + capacity;
+    std::uint64_t left = maxLines;
+    while (left != 0 && !m_end) {
+        if (m_inBlock) {
+            const std::uint64_t n = Stamp(p, end, left);
+            m_next += n;
+            lines += n;
+            left -= n;
+            if (m_blockLine < m_block.lines)
+                break; // the buffer is full or the lines asked for are written
+            m_inBlock = false;
+        } else if (m_linePending) {
+            if (static_cast<std::size_t>(end - p) < m_length + 2)
+                break;
+            std::memcpy(p, m_line.get(), m_length);
+            p[m_length] = '\r';
+            p[m_length + 1] = '\n';
+            p += m_length + 2;
+            m_linePending = false;
+            ++m_next;
+            ++lines;
+            --left;
+        } else if (!Advance()) {
+            m_end = true;
+        }
+    }
+    return static_cast<std::size_t>(p - out);
+}
