@@ -100,14 +100,11 @@ int main(int argc, char** argv)
                     Application->PassTimeMs(), gap, cli, window / cli);
         std::fflush(stdout);
     }
-    const LineStore& store = Form1->Memo1->Lines()->Store();
-    const double listing = static_cast<double>(store.Text().size());
+    const double listing = static_cast<double>(Form1->Memo1->Lines()->Source().TextBytes());
     const double peak = static_cast<double>(PeakResidentBytes());
-    std::printf("\nAfter N = %d: listing text %.0f MB, store %.0f MB, peak resident %.0f MB "
-                "(%.2f x the listing; the bound is 1.3 x + 100 MB = %.0f MB)\n",
-                last, listing / 1e6, static_cast<double>(store.MemoryBytes()) / 1e6, peak / 1e6,
-                peak / listing, (1.3 * listing + 100e6) / 1e6);
-
+    std::printf("\nAfter N = %d: listing text %.0f MB, peak resident %.0f MB (the listing is kept "
+                "as its count and the lines the run reached)\n",
+                last, listing / 1e6, peak / 1e6);
     if (argc > 2)
         return 0; // the window alone, for profiling
     Form1->Memo1->Lines()->Clear();

@@ -112,13 +112,6 @@ void GrowableRegion::Release() noexcept
     m_capacity = 0;
 }
 
-std::uint64_t LineStore::DefaultBudget() noexcept
-{
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    if (pages <= 0)
-        return std::uint64_t{1} << 30;
-    return static_cast<std::uint64_t>(pages) * PageSize() / 2;
-}
 
 std::uint64_t LineStore::LineAt(std::uint64_t offset) const
 {

@@ -62,8 +62,6 @@ private:
 // zero included.
 class LineStore final : public LineSource {
 public:
-    LineStore() : m_budget(DefaultBudget()) {}
-
     void Clear() noexcept
     {
         m_text.Release();
@@ -101,13 +99,6 @@ public:
     // Bytes held for the lines, text and index.
     std::uint64_t MemoryBytes() const noexcept { return m_text.Size() + m_index.Size(); }
 
-    // The memory the lines may take; a run checks OverBudget() and ends when it is spent.
-    std::uint64_t Budget() const noexcept { return m_budget; }
-    void SetBudget(std::uint64_t bytes) noexcept { m_budget = bytes; }
-    bool OverBudget() const noexcept { return MemoryBytes() > m_budget; }
-
-    // Half of the machine's physical memory.
-    static std::uint64_t DefaultBudget() noexcept;
 
 private:
     static constexpr std::size_t OffsetBytes = 6;
@@ -143,5 +134,4 @@ private:
     GrowableRegion m_text;
     GrowableRegion m_index;
     std::uint64_t m_count = 0;
-    std::uint64_t m_budget;
 };

@@ -2,9 +2,33 @@
 
 #include "FileSave.h"
 
+namespace {
+
+// The memo's lines as the bytes of the file they are saved to.
+class ListingContent final : public FileContent {
+public:
+    explicit ListingContent(const ListingLines& lines) : m_lines(lines) {}
+    std::uint64_t Size() const override { return m_lines.TextBytes(); }
+    void Read(std::uint64_t offset, char* out, std::size_t length) const override
+    {
+        m_lines.Read(offset, out, length);
+    }
+
+private:
+    const ListingLines& m_lines;
+};
+
+} // namespace
+
 void TMemoLines::Clear()
 {
-    m_store.Clear();
+    m_lines.Clear();
+    m_changed();
+}
+
+void TMemoLines::StartRun(std::int32_t count)
+{
+    m_lines.StartRun(count);
     m_changed();
 }
 
@@ -26,7 +50,14 @@ void TMemoLines::PostSync()
         Qt::QueuedConnection);
 }
 
-void TMemoLines::SaveToFile(const QString& path) const
+std::string TMemoLines::Text() const
 {
-    SaveBytesToFile(path, m_store.Text());
+    std::string text(static_cast<std::size_t>(m_lines.TextBytes()), '\0');
+    m_lines.Read(0, text.data(), text.size());
+    return text;
+}
+
+bool TMemoLines::SaveToFile(const QString& path) const
+{
+    return SaveBytesToFile(path, ListingContent(m_lines));
 }

@@ -2,17 +2,19 @@
 
 #include "Combinations.h"
 #include "LineSource.h"
-#include "LineStore.h"
+#include "ListingLines.h"
 
 #include <QObject>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
-// The memo's lines, `Memo1->Lines()`. Add is the hot path of a run: it appends to the store
-// and, for the first line since the view last caught up, posts one queued call of `changed`
-// to the view. Clear calls it at once. Views read the lines through Source() alone.
+// The memo's lines, `Memo1->Lines()`: the lines a run reached, computed from their numbers,
+// then the lines added one by one (see ListingLines). Adding is the hot path of a run: for the
+// first change since the view last caught up, it posts one queued call of `changed` to the
+// view. Clear calls it at once. Views read the lines through Source() alone.
 class TMemoLines : public Listing {
 public:
     // `changed` runs on `context`'s thread, queued after Add, at once after Clear.
@@ -21,47 +23,65 @@ public:
     {
     }
 
-    // Empties the store, returning its memory, and the view at once.
+    // Empties the listing, returning its memory, and the view at once.
     void Clear() override;
     void Add(std::string_view line) override
     {
-        m_store.Add(line);
-        if (!m_syncPending)
-            PostSync();
+        m_lines.Add(line);
+        Changed();
     }
     // A run's last line: it may take the memory the store keeps back, so that a run stopped
     // because memory ran out still gets its report line.
     void AddLast(std::string_view line)
     {
-        m_store.AddLast(line);
-        if (!m_syncPending)
-            PostSync();
+        m_lines.AddLast(line);
+        Changed();
     }
 
-    // The whole listing, every line followed by CR LF.
-    void SaveToFile(const QString& path) const;
+    // Empties the listing for a run on `count` letters, whose lines AddReached then counts in.
+    void StartRun(std::int32_t count);
+    void AddReached(std::uint64_t lines)
+    {
+        m_lines.AddReached(lines);
+        Changed();
+    }
+
+    // The whole listing (the memo's own lines, not an attached source), every line followed by
+    // CR LF. False when the user cancelled a long save.
+    bool SaveToFile(const QString& path) const;
 
     std::uint64_t Count() const noexcept { return Source().Count(); }
     // The lines as views read them.
     const LineSource& Source() const noexcept
     {
-        return m_attached != nullptr ? *m_attached : m_store;
+        return m_attached != nullptr ? *m_attached : m_lines;
     }
-    // Shows `source` instead of the store (nullptr: the store again), for a listing kept
-    // elsewhere; it must outlive the memo or be detached first.
+    // Shows `source` instead of the memo's own lines (nullptr: those again), for a listing
+    // kept elsewhere; it must outlive the memo or be detached first.
     void Attach(const LineSource* source);
 
-    std::string_view Line(std::uint64_t index) const noexcept { return m_store.Line(index); }
-    std::string_view Text() const noexcept { return m_store.Text(); }
-    LineStore& Store() noexcept { return m_store; }
-    const LineStore& Store() const noexcept { return m_store; }
+    // Line `index` of the memo's own lines, without its CR LF.
+    std::string Line(std::uint64_t index) const
+    {
+        std::string scratch;
+        return std::string(m_lines.Line(index, scratch));
+    }
+    // The whole text of the memo's own lines at once, each line followed by CR LF: for short
+    // listings (a run's text may be gigabytes; SaveToFile streams it).
+    std::string Text() const;
+    const ListingLines& Lines() const noexcept { return m_lines; }
 
 private:
+    void Changed()
+    {
+        if (!m_syncPending)
+            PostSync();
+    }
     void PostSync();
 
     QObject& m_context;
     std::function<void()> m_changed;
-    LineStore m_store;
+    ListingLines m_lines;
     const LineSource* m_attached = nullptr;
     bool m_syncPending = false;
 };

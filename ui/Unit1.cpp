@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "BlockSink.h"
 #include "Combinations.h"
 #include "ui_Unit1.h"
 
@@ -19,10 +20,11 @@ const char* const StopCaption = "Стоп";
 
 } // namespace
 
-// The line sink of a run in this window: lines go to the memo, event passes to the
-// application, which handles events only when they are due, and the run ends when the user
-// asks for it or the listing has spent its memory.
-class TForm1::RunSink : public LineSink, public CountSource {
+// The line sink of a run in this window. The lines come in blocks, computed on every core;
+// the memo only counts them in, since it computes every line it shows from its number. Event
+// passes go to the application, which handles events only when they are due, and the run
+// ends when the user asks for it.
+class TForm1::RunSink : public BlockSink, public CountSource {
 public:
     // `count` is the count field's value, read before the run so that a refused count leaves
     // the listing as it was.
@@ -33,13 +35,9 @@ public:
 
     std::int32_t Value() override { return m_count; }
 
-    void Add(std::string_view line) override
+    void AddBlock(std::string_view /*text*/, std::uint64_t lines) override
     {
-        try {
-            m_form.Memo1->Lines()->Add(line);
-        } catch (const std::bad_alloc&) {
-            m_outOfMemory = true;
-        }
+        m_form.Memo1->Lines()->AddReached(lines);
     }
     void ProcessMessages() override
     {
@@ -48,28 +46,20 @@ public:
         if (Application->PassCount() != passes)
             m_form.ShowProgress(m_form.Memo1->Lines()->Count(), m_expected);
     }
-    bool StopRequested() override
-    {
-        return m_form.m_stopRequested || m_outOfMemory ||
-               m_form.Memo1->Lines()->Store().OverBudget();
-    }
-
-    bool OutOfMemory() const { return m_outOfMemory; }
-    bool OverBudget() const { return m_form.Memo1->Lines()->Store().OverBudget(); }
+    bool StopRequested() override { return m_form.m_stopRequested; }
 
 private:
     TForm1& m_form;
     std::int32_t m_count;
     double m_expected;
-    bool m_outOfMemory = false;
 };
 
 // The listing of a run: the memo's lines. Lines of the enumeration come through the sink, so
 // what comes here after the clear is the report line.
 class TForm1::RunListing : public Listing {
 public:
-    explicit RunListing(TMemoLines& lines) : m_lines(lines) {}
-    void Clear() override { m_lines.Clear(); }
+    RunListing(TMemoLines& lines, std::int32_t count) : m_lines(lines), m_count(count) {}
+    void Clear() override { m_lines.StartRun(m_count); }
     void Add(std::string_view line) override
     {
         m_lines.AddLast(line);
@@ -79,6 +69,7 @@ public:
 
 private:
     TMemoLines& m_lines;
+    std::int32_t m_count;
     bool m_reported = false;
 };
 
@@ -167,7 +158,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
                                 .arg(MaxCount));
         }
         RunSink sink(*this, count);
-        RunListing listing(*Memo1->Lines());
+        RunListing listing(*Memo1->Lines(), count);
         RunTicks ticks;
         QString failure;
         try {
@@ -187,17 +178,10 @@ void TForm1::Button1Click(QObject* /*Sender*/)
                 failure += QStringLiteral(", строку о времени работы добавить не удалось");
             }
         }
-        if (failure.isEmpty() && sink.OutOfMemory())
-            failure = QStringLiteral("не хватило памяти");
         if (!failure.isEmpty()) {
             shortfall = QStringLiteral("Перечисление остановлено на строке %1: %2.")
                             .arg(listed)
                             .arg(failure);
-        } else if (sink.OverBudget()) {
-            shortfall = QStringLiteral("Перечисление остановлено на строке %1: листинг занял всю "
-                                       "память, которую ему можно взять (%2 МБ).")
-                            .arg(listed)
-                            .arg(Memo1->Lines()->Store().Budget() >> 20);
         }
     }
     if (!shortfall.isEmpty())

@@ -77,17 +77,6 @@ TEST(LineStore, ClearEmptiesItForANewRun)
     EXPECT_EQ(store.Text(), "two\r\n");
 }
 
-TEST(LineStore, SaysWhenItsBudgetIsSpent)
-{
-    LineStore store;
-    EXPECT_GT(store.Budget(), 0u);
-    store.SetBudget(20);
-    store.Add("12345"); // 7 bytes of text and 6 of index
-    EXPECT_FALSE(store.OverBudget());
-    store.Add("x");
-    EXPECT_TRUE(store.OverBudget());
-}
-
 // Past some megabytes the pages ahead of the writer are faulted in on a helper thread while
 // lines go on arriving; what was written must come back unchanged, across regrowths too.
 TEST(LineStore, KeepsEveryByteWhilePagesAreFetchedAhead)

@@ -268,13 +268,12 @@ void TestMemo::storeRoundTrip()
     QCOMPARE(lines.Line(0), std::string_view("(abc)"));
     QCOMPARE(lines.Line(1), std::string_view());
     QCOMPARE(lines.Line(2), std::string_view(oddBytes));
-    QCOMPARE(lines.Text(), std::string_view("(abc)\r\n\r\n" + oddBytes + "\r\n"));
-    QCOMPARE(&lines.Store(), &std::as_const(lines).Store());
+    QCOMPARE(lines.Text(), "(abc)\r\n\r\n" + oddBytes + "\r\n");
 
     lines.Clear();
     QCOMPARE(lines.Count(), std::uint64_t{0});
     QVERIFY(lines.Text().empty());
-    QCOMPARE(lines.Store().MemoryBytes(), std::uint64_t{0});
+    QCOMPARE(lines.Lines().Added(), std::uint64_t{0});
     QCOMPARE(memo.verticalScrollBar()->maximum(), 0);
     QCOMPARE(memo.TopLine(), std::uint64_t{0});
     QVERIFY(memo.SelectedText().isEmpty());
@@ -656,7 +655,7 @@ void TestMemo::keyboardSelection()
     QTest::keyClick(&memo, Qt::Key_Backspace);
     QTest::keyClick(&memo, Qt::Key_Delete);
     QTest::keyClick(&memo, Qt::Key_Return);
-    QCOMPARE(memo.Lines()->Text(), std::string_view("first\r\nsecond\r\nthird\r\n"));
+    QCOMPARE(memo.Lines()->Text(), std::string("first\r\nsecond\r\nthird\r\n"));
 }
 
 void TestMemo::keysAndWheelScroll()

@@ -33,7 +33,7 @@ bool IsReportLine(std::string_view line)
 
 QString LineText(const TMemoLines& lines, std::uint64_t index)
 {
-    const std::string_view line = lines.Line(index);
+    const std::string line = lines.Line(index);
     return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
 }
 
@@ -106,7 +106,6 @@ private slots:
     void closeDuringARunEndsItOffersSaveThenCloses();
     void countAboveMaxCountIsRefusedAtOnce_data();
     void countAboveMaxCountIsRefusedAtOnce();
-    void listingOverItsBudgetStopsWithAnError();
     void runOutOfAddressSpaceEndsWithAMessageAndTheSaveOffer();
 
 private:
@@ -384,7 +383,7 @@ void TestForm::failingSaveShowsTheErrorAndKeepsTheListing()
 
 void TestForm::stopEndsTheRunEarlyAndStillOffersSave()
 {
-    TypeCount(QStringLiteral("20"));
+    TypeCount(QStringLiteral("25"));
     QString buttonDuringRun;
     QString titleDuringRun;
     bool pressedStop = false;
@@ -407,9 +406,9 @@ void TestForm::stopEndsTheRunEarlyAndStillOffersSave()
 
     const TMemoLines& lines = *Form1->Memo1->Lines();
     QVERIFY(lines.Count() >= 2);
-    QVERIFY2(static_cast<double>(lines.Count()) < ExpectedLines(20) / 100,
+    QVERIFY2(static_cast<double>(lines.Count()) < ExpectedLines(25) / 100,
              qPrintable(QString::number(lines.Count())));
-    QCOMPARE(LineText(lines, 0), QStringLiteral("(abcdefghijklmnopqrst)"));
+    QCOMPARE(LineText(lines, 0), QStringLiteral("(abcdefghijklmnopqrstuvwxy)"));
     QVERIFY(IsReportLine(lines.Line(lines.Count() - 1)));
     QVERIFY(!IsReportLine(lines.Line(lines.Count() - 2)));
     QCOMPARE(m_prompter.prompts, 1);
@@ -419,7 +418,7 @@ void TestForm::stopEndsTheRunEarlyAndStillOffersSave()
 
 void TestForm::closeDuringARunEndsItOffersSaveThenCloses()
 {
-    TypeCount(QStringLiteral("20"));
+    TypeCount(QStringLiteral("25"));
     bool closedAtOnce = true;
     bool visibleAfterClose = false;
     QTimer::singleShot(20, Form1, [&] {
@@ -436,7 +435,7 @@ void TestForm::closeDuringARunEndsItOffersSaveThenCloses()
     QVERIFY(!Form1->isVisible());
 
     const TMemoLines& lines = *Form1->Memo1->Lines();
-    QVERIFY(static_cast<double>(lines.Count()) < ExpectedLines(20) / 100);
+    QVERIFY(static_cast<double>(lines.Count()) < ExpectedLines(25) / 100);
     QVERIFY(IsReportLine(lines.Line(lines.Count() - 1)));
     VerifyIdleAfterRun();
 }
@@ -468,26 +467,6 @@ void TestForm::countAboveMaxCountIsRefusedAtOnce()
     QCOMPARE(lines.Count(), 4u);
     QCOMPARE(LineText(lines, 0), QStringLiteral("(abc)"));
     QVERIFY(IsReportLine(lines.Line(3)));
-    VerifyIdleAfterRun();
-}
-
-void TestForm::listingOverItsBudgetStopsWithAnError()
-{
-    Form1->Memo1->Lines()->Store().SetBudget(1 << 20);
-    TypeCount(QStringLiteral("15"));
-    PressGo();
-
-    const TMemoLines& lines = *Form1->Memo1->Lines();
-    QVERIFY(lines.Count() >= 2);
-    QVERIFY(static_cast<double>(lines.Count()) < ExpectedLines(15));
-    QCOMPARE(LineText(lines, 0), QStringLiteral("(abcdefghijklmno)"));
-    QVERIFY(IsReportLine(lines.Line(lines.Count() - 1)));
-    QVERIFY(!IsReportLine(lines.Line(lines.Count() - 2)));
-
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.front().contains(QStringLiteral("памят")), qPrintable(m_errors.front()));
-    // The error comes first, then the save prompt for the lines that were listed.
-    QCOMPARE(m_events, (QStringList{QStringLiteral("error"), QStringLiteral("prompt")}));
     VerifyIdleAfterRun();
 }
 
