@@ -10,18 +10,33 @@ constexpr std::uint32_t Small = SubtreeTemplates::MaxLetters;
 // Every buffer the kernel copies from has this much readable room past its text.
 constexpr std::size_t Slack = SubtreeTemplates::Slack;
 
-// Copies n bytes in whole steps of Step bytes: up to Step - 1 bytes past the end are written
-// and read, which the next piece overwrites or the slack takes.
-template <std::size_t Step>
-[[gnu::always_inline]] inline void CopySteps(char* out, const char* from, std::size_t n) noexcept
-{
-    for (std::size_t i = 0; i < n; i += Step)
-        std::memcpy(out + i, from + i, Step);
-}
+// Copies n bytes in whole steps of 16 bytes, or of 32 with AVX2: up to a step less one byte
+// past the end is written and read, which the next piece overwrites or the slack takes.
+struct Steps16 {
+    static constexpr std::size_t Step = 16;
+    [[gnu::always_inline]] static void Copy(char* out, const char* from, std::size_t n) noexcept
+    {
+        for (std::size_t i = 0; i < n; i += 16)
+            std::memcpy(out + i, from + i, 16);
+    }
+};
+
+// A 32-byte vector of the compiler's; in the function built for AVX2 below its copies are
+// single AVX2 loads and stores.
+typedef char Bytes32 __attribute__((vector_size(32), aligned(1), may_alias));
+
+struct Steps32 {
+    static constexpr std::size_t Step = 32;
+    [[gnu::always_inline]] static void Copy(char* out, const char* from, std::size_t n) noexcept
+    {
+        for (std::size_t i = 0; i < n; i += 32)
+            *reinterpret_cast<Bytes32*>(out + i) = *reinterpret_cast<const Bytes32*>(from + i);
+    }
+};
 
 // The lines of a block from line `i` on: head, template line, tail with CR LF. Near the end of
 // the buffer the pieces are copied exactly.
-template <std::size_t Step>
+template <class Steps>
 [[gnu::always_inline]] inline std::uint64_t
 StampLines(const SubtreeTemplates::Block& block, std::uint32_t& i, const char* head,
            std::size_t headLength, const char* tail, std::size_t tailLength, char*& out, char* end,
@@ -34,10 +49,10 @@ StampLines(const SubtreeTemplates::Block& block, std::uint32_t& i, const char* h
         const std::size_t middle = static_cast<std::size_t>(block.starts[i + 1] - start);
         const std::size_t length = headLength + middle + tailLength;
         const auto room = static_cast<std::size_t>(end - p);
-        if (room >= length + Step) {
-            CopySteps<Step>(p, head, headLength);
-            CopySteps<Step>(p + headLength, block.text + start, middle);
-            CopySteps<Step>(p + headLength + middle, tail, tailLength);
+        if (room >= length + Steps::Step) {
+            Steps::Copy(p, head, headLength);
+            Steps::Copy(p + headLength, block.text + start, middle);
+            Steps::Copy(p + headLength + middle, tail, tailLength);
         } else if (room >= length) {
             std::memcpy(p, head, headLength);
             std::memcpy(p + headLength, block.text + start, middle);
@@ -58,15 +73,16 @@ std::uint64_t StampPortable(const SubtreeTemplates::Block& block, std::uint32_t&
                             std::size_t tailLength, char*& out, char* end,
                             std::uint64_t maxLines) noexcept
 {
-    return StampLines<16>(block, i, head, headLength, tail, tailLength, out, end, maxLines);
+    return StampLines<Steps16>(block, i, head, headLength, tail, tailLength, out, end, maxLines);
 }
 
-[[gnu::target("avx2,tune=haswell")]] std::uint64_t
-StampVector(const SubtreeTemplates::Block& block, std::uint32_t& i, const char* head,
-            std::size_t headLength, const char* tail, std::size_t tailLength, char*& out, char* end,
-            std::uint64_t maxLines) noexcept
+[[gnu::target("avx2")]] std::uint64_t StampVector(const SubtreeTemplates::Block& block,
+                                                  std::uint32_t& i, const char* head,
+                                                  std::size_t headLength, const char* tail,
+                                                  std::size_t tailLength, char*& out, char* end,
+                                                  std::uint64_t maxLines) noexcept
 {
-    return StampLines<32>(block, i, head, headLength, tail, tailLength, out, end, maxLines);
+    return StampLines<Steps32>(block, i, head, headLength, tail, tailLength, out, end, maxLines);
 }
 
 } // namespace
@@ -76,12 +92,20 @@ bool VectorPathAvailable() noexcept
     return __builtin_cpu_supports("avx2");
 }
 
+KernelPath BestPath(std::uint32_t letters) noexcept
+{
+    // 32-byte steps pay once the text around the template lines is long; with short lines
+    // their stores overlap more and cost more than 16-byte ones (on Zen 3: 6.6 against 4.4 ns
+    // a line at 17 letters, level at 60, 15 against 22 at 200).
+    constexpr std::uint32_t VectorFrom = 64;
+    return letters >= VectorFrom && VectorPathAvailable() ? KernelPath::Vector
+                                                          : KernelPath::Portable;
+}
+
 LineKernel::LineKernel(const ListingIndex& index, const SubtreeTemplates& templates,
                        KernelPath path)
     : m_index(index), m_templates(templates),
-      m_path(path == KernelPath::Best
-                 ? (VectorPathAvailable() ? KernelPath::Vector : KernelPath::Portable)
-                 : path),
+      m_path(path == KernelPath::Best ? BestPath(index.LetterCount()) : path),
       // No line is longer than 3N - 2 characters.
       m_capacity(3 * std::size_t{index.LetterCount()} + 2), m_line(new char[m_capacity + Slack]),
       m_tail(new char[m_capacity + Slack])
