@@ -34,55 +34,65 @@ struct Steps32 {
     }
 };
 
-// The lines of a block from line `i` on: head, template line, tail with CR LF. Near the end of
-// the buffer the pieces are copied exactly.
+// What a block's lines are made of, and where the next one goes.
+struct Stamping {
+    const SubtreeTemplates::Block& block;
+    std::uint32_t& line; // the block's next line
+    const char* head;
+    std::size_t headLength;
+    const char* tail; // with CR LF
+    std::size_t tailLength;
+    char*& out;
+    char* end;
+    std::size_t*& ends; // where each line ends, from `base` on; nullptr: not wanted
+    const char* base;
+};
+
+// The lines of a block from s.line on: head, template line, tail. Near the end of the buffer
+// the pieces are copied exactly.
 template <class Steps>
-[[gnu::always_inline]] inline std::uint64_t
-StampLines(const SubtreeTemplates::Block& block, std::uint32_t& i, const char* head,
-           std::size_t headLength, const char* tail, std::size_t tailLength, char*& out, char* end,
-           std::uint64_t maxLines) noexcept
+[[gnu::always_inline]] inline std::uint64_t StampLines(const Stamping& s,
+                                                       std::uint64_t maxLines) noexcept
 {
     std::uint64_t n = 0;
-    char* p = out;
-    while (i < block.lines && n < maxLines) {
-        const std::uint16_t start = block.starts[i];
-        const std::size_t middle = static_cast<std::size_t>(block.starts[i + 1] - start);
-        const std::size_t length = headLength + middle + tailLength;
-        const auto room = static_cast<std::size_t>(end - p);
+    char* p = s.out;
+    std::uint32_t i = s.line;
+    while (i < s.block.lines && n < maxLines) {
+        const std::uint16_t start = s.block.starts[i];
+        const std::size_t middle = static_cast<std::size_t>(s.block.starts[i + 1] - start);
+        const std::size_t length = s.headLength + middle + s.tailLength;
+        const auto room = static_cast<std::size_t>(s.end - p);
         if (room >= length + Steps::Step) {
-            Steps::Copy(p, head, headLength);
-            Steps::Copy(p + headLength, block.text + start, middle);
-            Steps::Copy(p + headLength + middle, tail, tailLength);
+            Steps::Copy(p, s.head, s.headLength);
+            Steps::Copy(p + s.headLength, s.block.text + start, middle);
+            Steps::Copy(p + s.headLength + middle, s.tail, s.tailLength);
         } else if (room >= length) {
-            std::memcpy(p, head, headLength);
-            std::memcpy(p + headLength, block.text + start, middle);
-            std::memcpy(p + headLength + middle, tail, tailLength);
+            std::memcpy(p, s.head, s.headLength);
+            std::memcpy(p + s.headLength, s.block.text + start, middle);
+            std::memcpy(p + s.headLength + middle, s.tail, s.tailLength);
         } else {
             break;
         }
         p += length;
+        if (s.ends != nullptr)
+            *s.ends++ = static_cast<std::size_t>(p - s.base);
         ++i;
         ++n;
     }
-    out = p;
+    s.out = p;
+    s.line = i;
     return n;
 }
 
-std::uint64_t StampPortable(const SubtreeTemplates::Block& block, std::uint32_t& i,
-                            const char* head, std::size_t headLength, const char* tail,
-                            std::size_t tailLength, char*& out, char* end,
-                            std::uint64_t maxLines) noexcept
+std::uint64_t StampPortable(const Stamping& s, std::uint64_t maxLines) noexcept
 {
-    return StampLines<Steps16>(block, i, head, headLength, tail, tailLength, out, end, maxLines);
+    return StampLines<Steps16>(s, maxLines);
 }
 
-[[gnu::target("avx2")]] std::uint64_t StampVector(const SubtreeTemplates::Block& block,
-                                                  std::uint32_t& i, const char* head,
-                                                  std::size_t headLength, const char* tail,
-                                                  std::size_t tailLength, char*& out, char* end,
+[[gnu::target("avx2")]] std::uint64_t StampVector(const Stamping& s,
                                                   std::uint64_t maxLines) noexcept
 {
-    return StampLines<Steps32>(block, i, head, headLength, tail, tailLength, out, end, maxLines);
+    return StampLines<Steps32>(s, maxLines);
 }
 
 } // namespace
@@ -270,25 +280,18 @@ bool LineKernel::Advance()
     return false;
 }
 
-std::uint64_t LineKernel::Stamp(char*& out, char* end, std::uint64_t maxLines) noexcept
-{
-    const char* head = m_line.get();
-    if (m_path == KernelPath::Vector)
-        return StampVector(m_block, m_blockLine, head, m_head, m_tail.get(), m_tailLength, out, end,
-                           maxLines);
-    return StampPortable(m_block, m_blockLine, head, m_head, m_tail.get(), m_tailLength, out, end,
-                         maxLines);
-}
-
 std::size_t LineKernel::Fill(char* out, std::size_t capacity, std::uint64_t maxLines,
-                             std::uint64_t& lines)
+                             std::uint64_t& lines, std::size_t* ends)
 {
     char* p = out;
     char* const end = out + capacity;
     std::uint64_t left = maxLines;
     while (left != 0 && !m_end) {
         if (m_inBlock) {
-            const std::uint64_t n = Stamp(p, end, left);
+            const Stamping s{m_block,      m_blockLine, m_line.get(), m_head, m_tail.get(),
+                             m_tailLength, p,           end,          ends,   out};
+            const std::uint64_t n =
+                m_path == KernelPath::Vector ? StampVector(s, left) : StampPortable(s, left);
             m_next += n;
             lines += n;
             left -= n;
@@ -302,6 +305,8 @@ std::size_t LineKernel::Fill(char* out, std::size_t capacity, std::uint64_t maxL
             p[m_length] = '\r';
             p[m_length + 1] = '\n';
             p += m_length + 2;
+            if (ends != nullptr)
+                *ends++ = static_cast<std::size_t>(p - out);
             m_linePending = false;
             ++m_next;
             ++lines;

@@ -25,7 +25,10 @@ public:
 
     // Writes whole lines into [out, out + capacity), at most `maxLines` of them, and returns
     // the bytes written; `lines` grows by the lines written. Writes nothing past the capacity.
-    std::size_t Fill(char* out, std::size_t capacity, std::uint64_t maxLines, std::uint64_t& lines);
+    // With `ends`, which has room for maxLines entries, ends[j] is where line j ends in `out`,
+    // its CR LF included.
+    std::size_t Fill(char* out, std::size_t capacity, std::uint64_t maxLines, std::uint64_t& lines,
+                     std::size_t* ends = nullptr);
 
     std::uint64_t NextLine() const noexcept { return m_next; }
     bool AtEnd() const noexcept { return m_end; }
@@ -51,7 +54,6 @@ private:
     void Push(std::uint32_t s, std::uint32_t e);
     void Pop() noexcept;
     bool Advance();
-    std::uint64_t Stamp(char*& out, char* end, std::uint64_t maxLines) noexcept;
 
     const ListingIndex& m_index;
     const SubtreeTemplates& m_templates;
