@@ -115,14 +115,16 @@ KernelPath BestPath(std::uint32_t letters) noexcept
 LineKernel::LineKernel(const ListingIndex& index, const SubtreeTemplates& templates,
                        KernelPath path)
     : m_index(index), m_templates(templates),
-      m_path(path == KernelPath::Best ? BestPath(index.LetterCount()) : path),
+      m_kind(path == KernelPath::Best ? BestPath(index.LetterCount()) : path),
       // No line is longer than 3N - 2 characters.
       m_capacity(3 * std::size_t{index.LetterCount()} + 2), m_line(new char[m_capacity + Slack]),
       m_tail(new char[m_capacity + Slack])
 {
-    if (m_path == KernelPath::Vector && !VectorPathAvailable())
+    if (m_kind == KernelPath::Vector && !VectorPathAvailable())
         throw std::invalid_argument("LineKernel: this processor has no AVX2");
+    // Every allocation the walk needs, so that seeking and filling take no memory.
     m_frames.reserve(index.LetterCount());
+    m_path.reserve(index.LetterCount() + 1);
     Seek(0);
 }
 
@@ -139,7 +141,8 @@ void LineKernel::Seek(std::uint64_t line)
     if (m_end)
         return;
 
-    const std::vector<CallNode> path = m_index.PathTo(line);
+    m_index.PathTo(line, m_path);
+    const std::vector<CallNode>& path = m_path;
     // The calls walked one by one come first on the path, then those of a template block.
     const auto calls = static_cast<std::size_t>(
         std::find_if(path.begin(), path.end(),
@@ -150,7 +153,7 @@ void LineKernel::Seek(std::uint64_t line)
         StartBlock(0, 0, m_templates.Get(path[0].letters, 0), static_cast<std::uint32_t>(line));
         return;
     }
-    Restore(path, calls);
+    Restore(calls);
     if (calls == path.size()) {
         m_linePending = true;
         return;
@@ -161,41 +164,27 @@ void LineKernel::Seek(std::uint64_t line)
     StartChild(s, s + child.letters - 1, static_cast<std::uint32_t>(line - child.line));
 }
 
-// Rebuilds the frames of path[0, calls) and the line of the last of them.
-void LineKernel::Restore(const std::vector<CallNode>& path, std::size_t calls)
+std::uint64_t LineKernel::FirstLineFrom(std::uint64_t offset)
 {
-    const std::vector<CallNode> walked(path.begin(),
-                                       path.begin() + static_cast<std::ptrdiff_t>(calls));
-    std::string line;
-    m_index.LineOf(walked, line);
-    std::memcpy(m_line.get(), line.data(), line.size());
-    m_length = line.size();
+    if (offset >= m_index.TextBytes())
+        return m_index.Lines();
+    m_index.PathAt(offset, m_path);
+    const CallNode& at = m_path.back();
+    return at.offset == offset ? at.line : at.line + 1;
+}
 
-    std::vector<std::uint32_t> opens;
-    std::vector<std::uint32_t> closes;
-    for (const CallNode& n : walked) {
-        opens.push_back(n.first);
-        closes.push_back(n.first + n.letters - 1);
-    }
-    std::sort(opens.begin(), opens.end());
-    std::sort(closes.begin(), closes.end());
-    // Calls with the same first letter follow each other on the path, the outermost first,
-    // and their "(" stand together right before that letter.
-    std::size_t runStart = 0;
+// Rebuilds the frames of m_path[0, calls) and the line of the last of them.
+void LineKernel::Restore(std::size_t calls)
+{
+    const CallNode* path = m_path.data();
+    m_length = path[calls - 1].Length();
+    m_index.LineOf(path, calls, m_line.get());
     for (std::size_t t = 0; t < calls; ++t) {
-        const CallNode& n = walked[t];
-        if (t == 0 || n.first != walked[t - 1].first)
-            runStart = t;
-        const auto opensUpTo = static_cast<std::size_t>(
-            std::upper_bound(opens.begin(), opens.end(), n.first) - opens.begin());
-        const auto closesBefore = static_cast<std::size_t>(
-            std::lower_bound(closes.begin(), closes.end(), n.first) - closes.begin());
-        const auto opensBefore = static_cast<std::size_t>(
-            std::lower_bound(opens.begin(), opens.end(), n.first) - opens.begin());
-        const std::size_t sameFirst = opensUpTo - opensBefore;
-        const std::size_t letterAt = n.first + opensUpTo + closesBefore;
-        Frame f{letterAt - sameFirst + (t - runStart), n.first, n.letters, 2, false};
-        if (t + 1 < path.size()) {
+        const CallNode& n = path[t];
+        // Before the first letter of call t stand its letters and the "(" of the calls down to
+        // it, and no ")": the "(" of call t is the last of those.
+        Frame f{n.first + t, n.first, n.letters, 2, false};
+        if (t + 1 < m_path.size()) {
             // Resume after the child the path goes on to.
             const CallNode& child = path[t + 1];
             if (child.first == n.first) {
@@ -291,7 +280,7 @@ std::size_t LineKernel::Fill(char* out, std::size_t capacity, std::uint64_t maxL
             const Stamping s{m_block,      m_blockLine, m_line.get(), m_head, m_tail.get(),
                              m_tailLength, p,           end,          ends,   out};
             const std::uint64_t n =
-                m_path == KernelPath::Vector ? StampVector(s, left) : StampPortable(s, left);
+                m_kind == KernelPath::Vector ? StampVector(s, left) : StampPortable(s, left);
             m_next += n;
             lines += n;
             left -= n;

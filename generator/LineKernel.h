@@ -22,6 +22,8 @@ public:
 
     // The next line to write is `line` (<= the listing's lines).
     void Seek(std::uint64_t line);
+    // The first line that starts at or after byte `offset` of the text.
+    std::uint64_t FirstLineFrom(std::uint64_t offset);
 
     // Writes whole lines into [out, out + capacity), at most `maxLines` of them, and returns
     // the bytes written; `lines` grows by the lines written. Writes nothing past the capacity.
@@ -32,7 +34,7 @@ public:
 
     std::uint64_t NextLine() const noexcept { return m_next; }
     bool AtEnd() const noexcept { return m_end; }
-    KernelPath Path() const noexcept { return m_path; }
+    KernelPath Path() const noexcept { return m_kind; }
     // The longest line with its CR LF: a buffer this large always takes the next line.
     std::size_t LongestLine() const noexcept { return m_capacity; }
 
@@ -47,7 +49,7 @@ private:
         bool second;
     };
 
-    void Restore(const std::vector<CallNode>& path, std::size_t calls);
+    void Restore(std::size_t calls);
     void StartBlock(std::size_t head, std::size_t tailFrom, const SubtreeTemplates::Block& block,
                     std::uint32_t line);
     void StartChild(std::uint32_t s, std::uint32_t e, std::uint32_t line);
@@ -57,12 +59,13 @@ private:
 
     const ListingIndex& m_index;
     const SubtreeTemplates& m_templates;
-    KernelPath m_path;
+    KernelPath m_kind;
     std::size_t m_capacity;
 
     std::unique_ptr<char[]> m_line; // the line of the deepest frame
     std::size_t m_length = 0;
     std::vector<Frame> m_frames;
+    std::vector<CallNode> m_path; // room for a descent
 
     // The block being written: template, next line of it, and the text around its lines.
     SubtreeTemplates::Block m_block{};

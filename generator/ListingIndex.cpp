@@ -2,7 +2,6 @@
 
 #include "Combinations.h"
 
-#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -63,15 +62,16 @@ CallNode SecondChild(const CallNode& parent, std::uint32_t a) noexcept
 // Walks from the root down to the call whose line holds the target: `inLine(node)` tells
 // whether it is the node's own line, `inBlock(node)` whether it is in the node's subtree.
 template <class InLine, class InBlock>
-std::vector<CallNode> Descend(std::uint32_t letters, InLine inLine, InBlock inBlock)
+void Descend(std::uint32_t letters, InLine inLine, InBlock inBlock, std::vector<CallNode>& path)
 {
-    std::vector<CallNode> path{CallNode{0, letters, 0, 0, 0}};
+    path.clear();
+    path.push_back({0, letters, 0, 0, 0});
     if (!inBlock(path.back()))
         throw std::out_of_range("ListingIndex: position beyond the listing");
     for (;;) {
         const CallNode node = path.back();
         if (inLine(node))
-            return path;
+            return;
         WideCount line = WideCount{node.line} + 1;
         WideCount offset = WideCount{node.offset} + node.Length() + 2;
         bool found = false;
@@ -138,21 +138,36 @@ std::uint64_t ListingIndex::TextBytes() const noexcept
     return Narrow(ExactTextBytes());
 }
 
-std::vector<CallNode> ListingIndex::PathTo(std::uint64_t line) const
+void ListingIndex::PathTo(std::uint64_t line, std::vector<CallNode>& path) const
 {
-    return Descend(
+    Descend(
         m_letters, [line](const CallNode& n) { return n.line == line; },
-        [line](const CallNode& n) { return line < Add(n.line, SubtreeLines(n.letters)); });
+        [line](const CallNode& n) { return line < Add(n.line, SubtreeLines(n.letters)); }, path);
 }
 
-std::vector<CallNode> ListingIndex::PathAt(std::uint64_t offset) const
+void ListingIndex::PathAt(std::uint64_t offset, std::vector<CallNode>& path) const
 {
-    return Descend(
+    Descend(
         m_letters,
         [offset](const CallNode& n) { return offset < WideCount{n.offset} + n.Length() + 2; },
         [offset](const CallNode& n) {
             return offset < Add(n.offset, SubtreeBytes(n.letters, n.Length()));
-        });
+        },
+        path);
+}
+
+std::vector<CallNode> ListingIndex::PathTo(std::uint64_t line) const
+{
+    std::vector<CallNode> path;
+    PathTo(line, path);
+    return path;
+}
+
+std::vector<CallNode> ListingIndex::PathAt(std::uint64_t offset) const
+{
+    std::vector<CallNode> path;
+    PathAt(offset, path);
+    return path;
 }
 
 std::uint64_t ListingIndex::Offset(std::uint64_t line) const
@@ -177,33 +192,24 @@ std::string ListingIndex::Line(std::uint64_t line) const
 
 void ListingIndex::Line(std::uint64_t line, std::string& out) const
 {
-    LineOf(PathTo(line), out);
+    const std::vector<CallNode> path = PathTo(line);
+    out.resize(path.back().Length());
+    LineOf(path.data(), path.size(), out.data());
 }
 
-void ListingIndex::LineOf(const std::vector<CallNode>& path, std::string& out) const
+void ListingIndex::LineOf(const CallNode* path, std::size_t calls, char* out) const noexcept
 {
-    // Each call puts "(" before its first letter and ")" after its last; merging the two
-    // sorted lists with the letters gives the line.
-    std::vector<std::uint32_t> opens;
-    std::vector<std::uint32_t> closes;
-    opens.reserve(path.size());
-    closes.reserve(path.size());
-    for (const CallNode& n : path) {
-        opens.push_back(n.first);
-        closes.push_back(n.first + n.letters - 1);
-    }
-    std::sort(opens.begin(), opens.end());
-    std::sort(closes.begin(), closes.end());
-    const CallNode& root = path.front();
-    out.resize(path.back().Length());
-    char* p = out.data();
-    auto open = opens.begin();
-    auto close = closes.begin();
-    for (std::uint32_t i = 0; i < root.letters; ++i) {
-        for (; open != opens.end() && *open == i; ++open)
+    // Each call puts "(" before its first letter and ")" after its last. Down the path the
+    // first letters never decrease and the last ones never increase, so the "(" come in the
+    // path's order and the ")" in its reverse order.
+    const CallNode* open = path;
+    const CallNode* close = path + calls;
+    char* p = out;
+    for (std::uint32_t i = 0; i < path[0].letters; ++i) {
+        for (; open != path + calls && open->first == i; ++open)
             *p++ = '(';
         *p++ = LetterAt(i);
-        for (; close != closes.end() && *close == i; ++close)
+        for (; close != path && close[-1].first + close[-1].letters - 1 == i; --close)
             *p++ = ')';
     }
 }

@@ -62,13 +62,16 @@ public:
     std::string Line(std::uint64_t line) const;
     void Line(std::uint64_t line, std::string& out) const;
 
-    // The calls from the root down to the one that emits line `line` (< Lines()).
+    // The calls from the root down to the one that emits line `line` (< Lines()). Filling a
+    // vector with room for LetterCount() calls takes no memory.
     std::vector<CallNode> PathTo(std::uint64_t line) const;
+    void PathTo(std::uint64_t line, std::vector<CallNode>& path) const;
     // The same for the line holding byte `offset` (< TextBytes()).
     std::vector<CallNode> PathAt(std::uint64_t offset) const;
+    void PathAt(std::uint64_t offset, std::vector<CallNode>& path) const;
 
-    // The text of the line of the last call of `path`.
-    void LineOf(const std::vector<CallNode>& path, std::string& out) const;
+    // Writes the line of path[calls - 1], path[calls - 1].Length() bytes, to `out`.
+    void LineOf(const CallNode* path, std::size_t calls, char* out) const noexcept;
 
 private:
     std::uint32_t m_letters;

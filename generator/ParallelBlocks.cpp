@@ -29,7 +29,7 @@ bool WaitFor(const std::atomic<std::uint32_t>& a, std::uint32_t value,
 
 ParallelBlocks::ParallelBlocks(const ListingIndex& index, const SubtreeTemplates& templates,
                                unsigned workers, KernelPath path, std::size_t blockBytes)
-    : m_index(index), m_blockBytes(blockBytes)
+    : m_blockBytes(blockBytes)
 {
     m_chunks = (index.TextBytes() + blockBytes - 1) / blockBytes;
     if (workers > m_chunks)
@@ -47,20 +47,11 @@ ParallelBlocks::ParallelBlocks(const ListingIndex& index, const SubtreeTemplates
 
 ParallelBlocks::~ParallelBlocks() = default;
 
-// The first line that starts at or after the chunk's first byte.
-std::uint64_t ParallelBlocks::ChunkStart(std::uint64_t chunk) const
-{
-    const std::uint64_t from = chunk * m_blockBytes;
-    if (from >= m_index.TextBytes())
-        return m_index.Lines();
-    const std::uint64_t line = m_index.LineAt(from);
-    return m_index.Offset(line) == from ? line : line + 1;
-}
-
 void ParallelBlocks::Fill(LineKernel& kernel, Slot& slot, std::uint64_t chunk) const
 {
-    const std::uint64_t first = ChunkStart(chunk);
-    const std::uint64_t end = ChunkStart(chunk + 1);
+    // The chunk holds the lines that start in its bytes.
+    const std::uint64_t first = kernel.FirstLineFrom(chunk * m_blockBytes);
+    const std::uint64_t end = kernel.FirstLineFrom((chunk + 1) * m_blockBytes);
     kernel.Seek(first);
     slot.lines = 0;
     slot.bytes = kernel.Fill(slot.text.get(), m_capacity, end - first, slot.lines);

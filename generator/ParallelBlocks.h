@@ -47,12 +47,10 @@ private:
         std::exception_ptr error;
     };
 
-    std::uint64_t ChunkStart(std::uint64_t chunk) const;
     void Work(LineKernel& kernel);
     void Fill(LineKernel& kernel, Slot& slot, std::uint64_t chunk) const;
     void StopWorkers() noexcept;
 
-    const ListingIndex& m_index;
     std::size_t m_blockBytes;
     std::size_t m_capacity;
     std::uint64_t m_chunks;
