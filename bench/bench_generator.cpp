@@ -3,10 +3,12 @@
 //    transcription of the recursion (up to 15), the in-place generator that a plain line sink
 //    still gets (one line and one event pass at a time), the block kernel on one thread and on
 //    every core, and streaming consecutive lines from the index;
-// 2. random access to single lines, offsets and the line at an offset;
+// 2. random access to single lines, offsets and the line at an offset, and reading the text
+//    as the save does, in pieces, on one thread and on every core;
 // 3. the companion's work, the listing written to /dev/null, at N = 17 on one core and N = 18
 //    on every core; given the path of an older companion binary, the same for it beside.
 #include "BenchUtil.h"
+#include "ComputedListing.h"
 #include "ListingCursor.h"
 #include "ListingIndex.h"
 #include "Reference.h"
@@ -16,6 +18,7 @@
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -125,6 +128,49 @@ void RandomAccessTable()
     }
 }
 
+// GB/s of reading a whole listing in pieces of `piece` bytes on `threads` threads, each into
+// a buffer of its own.
+double ReadGBps(const ComputedListing& source, unsigned threads, std::size_t piece)
+{
+    const std::uint64_t total = source.TextBytes();
+    const double s = BestOf(2, [&] {
+        std::atomic<std::uint64_t> next{0};
+        auto read = [&] {
+            std::vector<char> buffer(piece);
+            for (;;) {
+                const std::uint64_t from = next.fetch_add(piece);
+                if (from >= total)
+                    return;
+                const auto n =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(piece, total - from));
+                source.Read(from, buffer.data(), n);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < threads; ++t)
+            pool.emplace_back(read);
+        read();
+        for (std::thread& t : pool)
+            t.join();
+    });
+    return static_cast<double>(total) / s / 1e9;
+}
+
+void ReadTable()
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::printf("\n| N | read in 4 MiB pieces, one thread GB/s | %u threads GB/s |\n", cores);
+    std::printf("|---|---|---|\n");
+    for (int n : {16, 18, 19}) {
+        ComputedListing source(n);
+        source.SetReached(source.Index().Lines());
+        source.SetReport(FormatElapsed(0));
+        const std::size_t piece = std::size_t{4} << 20;
+        std::printf("| %d | %.2f | %.2f |\n", n, ReadGBps(source, 1, piece),
+                    ReadGBps(source, cores, piece));
+    }
+}
+
 // Seconds of `program n > /dev/null`, the best of three.
 double SpawnSeconds(const char* program, int n)
 {
@@ -186,5 +232,6 @@ int main(int argc, char** argv)
     const int last = argc > 1 ? std::atoi(argv[1]) : 20;
     EnumerationTable(last);
     RandomAccessTable();
+    ReadTable();
     CompanionTable(argc > 2 ? argv[2] : nullptr);
 }

@@ -30,11 +30,17 @@ std::string_view ListingCursor::Next()
 void ReadText(const ListingIndex& index, std::uint64_t offset, char* out, std::size_t length,
               KernelPath path)
 {
+    if (length != 0)
+        ReadText(index, SubtreeTemplates(index.LetterCount()), offset, out, length, path);
+}
+
+void ReadText(const ListingIndex& index, const SubtreeTemplates& templates, std::uint64_t offset,
+              char* out, std::size_t length, KernelPath path)
+{
     if (length == 0)
         return;
     if (offset >= index.TextBytes() || length > index.TextBytes() - offset)
         throw std::out_of_range("ReadText: bytes beyond the listing");
-    const SubtreeTemplates templates(index.LetterCount());
     LineKernel kernel(index, templates, path);
     const CallNode at = index.PathAt(offset).back();
     kernel.Seek(at.line);

@@ -36,6 +36,9 @@ private:
 };
 
 // Writes the listing's text bytes [offset, offset + length) (no report line), which must lie
-// within index.TextBytes(). Safe from several threads at once.
+// within index.TextBytes(). Safe from several threads at once. `templates` must be those of
+// the index's count; without them the call makes its own.
+void ReadText(const ListingIndex& index, const SubtreeTemplates& templates, std::uint64_t offset,
+              char* out, std::size_t length, KernelPath path = KernelPath::Best);
 void ReadText(const ListingIndex& index, std::uint64_t offset, char* out, std::size_t length,
               KernelPath path = KernelPath::Best);
