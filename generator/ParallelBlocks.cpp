@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <system_error>
+#include <exception>
 #include <thread>
 
 namespace {
@@ -43,6 +43,7 @@ ParallelBlocks::ParallelBlocks(const ListingIndex& index, const SubtreeTemplates
     m_slots = std::make_unique<Slot[]>(m_slotCount);
     for (std::size_t s = 0; s < m_slotCount; ++s)
         m_slots[s].text.reset(new char[m_capacity]);
+    m_threads.reserve(workers);
 }
 
 ParallelBlocks::~ParallelBlocks() = default;
@@ -92,7 +93,7 @@ bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
         m_slots[s].freeFor = Tag(s);
         m_slots[s].filled = 0;
     }
-    std::vector<std::thread> threads;
+    std::vector<std::thread>& threads = m_threads;
     struct Join {
         ParallelBlocks& blocks;
         std::vector<std::thread>& threads;
@@ -101,13 +102,14 @@ bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
             blocks.StopWorkers();
             for (std::thread& t : threads)
                 t.join();
+            threads.clear();
         }
     } join{*this, threads};
 
     for (const auto& kernel : m_kernels) {
         try {
             threads.emplace_back([this, k = kernel.get()] { Work(*k); });
-        } catch (const std::system_error& e) {
+        } catch (const std::exception& e) { // std::system_error, or std::bad_alloc
             // Fewer workers: the others take its chunks.
             std::fprintf(stderr, "combinations: a worker thread did not start: %s\n", e.what());
             break;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // The lines of a run computed by worker threads and delivered in order on the calling
@@ -58,4 +59,5 @@ private:
     std::unique_ptr<Slot[]> m_slots;
     std::size_t m_slotCount;
     std::atomic<std::uint64_t> m_next{0};
+    std::vector<std::thread> m_threads;
 };
