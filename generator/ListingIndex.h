@@ -16,9 +16,10 @@
 // text before the report line is 3^(N-3) (7N+4) bytes for N >= 3.
 //
 // Widths: line numbers and byte offsets are 64-bit, since a run cannot reach 2^64 lines. The
-// sizes of subtrees are 128-bit: exact up to 82 letters (3^80 lines), and above that
-// saturated at the largest 128-bit value, which still exceeds every 64-bit position. The
-// totals in 64 bits are exact up to N = 42 (lines) and N = 38 (bytes) and saturate above.
+// sizes of subtrees are 128-bit: their lines exact up to 82 letters (3^80), their bytes up to
+// 78, and above that saturated at the largest 128-bit value, which still exceeds every 64-bit
+// position. The totals in 64 bits are exact up to N = 42 (lines) and N = 38 (bytes) and
+// saturate above; so does the offset of a line past 2^64 bytes.
 
 __extension__ using WideCount = unsigned __int128;
 inline constexpr WideCount WideMax = ~WideCount{0};
