@@ -1,14 +1,17 @@
 #pragma once
 
+#include "BlockSink.h"
 #include "Combinations.h"
 #include "LineStore.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
-// Small helpers shared by the bench programs: a wall clock, peak memory, and a run whose
-// listing goes to a line store.
+// Small helpers shared by the bench programs: a wall clock, peak memory, a run whose listing
+// goes to a line store, and sinks that count or write the lines of a run.
 inline double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -65,3 +68,75 @@ private:
     int m_n;
     LineStore m_store;
 };
+
+// Counts the lines and bytes of a run, one line at a time: the cost of the enumeration alone.
+class CountingSink : public Listing, public LineSink {
+public:
+    void Clear() override {}
+    void Add(std::string_view line) override
+    {
+        ++lines;
+        bytes += line.size() + 2;
+    }
+    void ProcessMessages() override {}
+
+    std::uint64_t lines = 0;
+    std::uint64_t bytes = 0;
+};
+
+// The same in blocks, as the window's run counts its lines.
+class CountingBlockSink : public Listing, public BlockSink {
+public:
+    explicit CountingBlockSink(BlockRunOptions options = {}) : m_options(options) {}
+    void Clear() override {}
+    void Add(std::string_view /*report*/) override {}
+    void AddBlock(std::string_view text, std::uint64_t count) override
+    {
+        lines += count;
+        bytes += text.size();
+    }
+    void ProcessMessages() override {}
+    BlockRunOptions Options() const override { return m_options; }
+
+    std::uint64_t lines = 0;
+    std::uint64_t bytes = 0;
+
+private:
+    BlockRunOptions m_options;
+};
+
+// Writes a run's blocks and its report line to a descriptor, as the companion does.
+class DescriptorSink : public Listing, public BlockSink {
+public:
+    explicit DescriptorSink(int fd) : m_fd(fd) {}
+    void Clear() override {}
+    void Add(std::string_view report) override
+    {
+        BlockSink::Add(report); // a block of one: the line and its CR LF
+    }
+    void AddBlock(std::string_view text, std::uint64_t /*lines*/) override
+    {
+        while (!text.empty()) {
+            const ssize_t n = ::write(m_fd, text.data(), text.size());
+            if (n < 0)
+                std::abort();
+            text.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+    void ProcessMessages() override {}
+
+private:
+    int m_fd;
+};
+
+// A run of RunCombinations on `n` letters into `sink`, as its listing, count and line sink.
+template <class Sink> void RunInto(Sink& sink, int n)
+{
+    struct Count : CountSource {
+        int n;
+        std::int32_t Value() override { return n; }
+    } count;
+    count.n = n;
+    SystemTicks ticks;
+    RunCombinations(sink, count, ticks, sink);
+}

@@ -31,17 +31,26 @@ unsigned ThreadsFor(const ListingIndex& index, const BlockRunOptions& options)
     return threads;
 }
 
+// Blocks of no bytes are blocks of the usual size.
+BlockRunOptions Normalised(BlockRunOptions options) noexcept
+{
+    if (options.blockBytes == 0)
+        options.blockBytes = BlockRunOptions{}.blockBytes;
+    return options;
+}
+
 } // namespace
 
-BlockRun::BlockRun(std::int32_t count, const BlockRunOptions& options)
+BlockRun::BlockRun(std::int32_t count, const BlockRunOptions& asked)
     : m_index(count), m_templates(m_index.LetterCount()),
-      m_kernel(m_index, m_templates, options.path),
-      m_capacity(std::max(options.blockBytes, m_kernel.LongestLine()))
+      m_kernel(m_index, m_templates, asked.path),
+      m_capacity(std::max(Normalised(asked).blockBytes, m_kernel.LongestLine()))
 {
+    const BlockRunOptions options = Normalised(asked);
     const unsigned workers = ThreadsFor(m_index, options);
     if (workers != 0) {
         m_parallel = std::make_unique<ParallelBlocks>(m_index, m_templates, workers, options.path,
-                                                      std::max<std::size_t>(options.blockBytes, 1));
+                                                      options.blockBytes);
     }
     m_buffer.reset(new char[m_capacity]);
 }

@@ -9,6 +9,7 @@
 void ComputedListing::Reset(std::int32_t count)
 {
     m_index = ListingIndex(count);
+    m_templates = SubtreeTemplates(m_index.LetterCount());
     m_reached = 0;
     m_hasReport = false;
     m_report.clear();
@@ -66,7 +67,7 @@ void ComputedListing::Read(std::uint64_t offset, char* out, std::size_t length) 
     if (offset < enumerated) {
         const auto n =
             static_cast<std::size_t>(std::min<std::uint64_t>(length, enumerated - offset));
-        ReadText(m_index, offset, out, n);
+        ReadText(m_index, m_templates, offset, out, n);
         out += n;
         offset += n;
         length -= n;

@@ -2,6 +2,7 @@
 
 #include "LineSource.h"
 #include "ListingIndex.h"
+#include "SubtreeTemplates.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,8 @@
 
 // A run's listing kept as what defines it: the count, how many of its lines the run reached
 // (always a prefix), and the report line once the run has ended. Every line is computed from
-// its number; the memory is a few bytes a letter, whatever the run's length.
+// its number; the memory is a few bytes a letter (and the small subtrees' lines, at most
+// 1.4 MB), whatever the run's length.
 //
 // Changing it (Reset, SetReached, SetReport) is for one thread; reading it, Read included, is
 // safe from several threads at once while it does not change.
@@ -18,7 +20,10 @@ class ComputedListing final : public LineSource {
 public:
     ComputedListing() : ComputedListing(0) {}
     // Counts of 1 or less give no enumeration lines. Throws CountTooLarge above MaxCount.
-    explicit ComputedListing(std::int32_t count) : m_index(count) {}
+    explicit ComputedListing(std::int32_t count)
+        : m_index(count), m_templates(m_index.LetterCount())
+    {
+    }
 
     // A new run on `count` letters: no lines reached, no report line.
     void Reset(std::int32_t count);
@@ -43,6 +48,8 @@ public:
 
 private:
     ListingIndex m_index;
+    SubtreeTemplates m_templates; // for Read
+
     std::uint64_t m_reached = 0;
     bool m_hasReport = false;
     std::string m_report; // with its CR LF

@@ -10,63 +10,89 @@ constexpr std::uint32_t Small = SubtreeTemplates::MaxLetters;
 // Every buffer the kernel copies from has this much readable room past its text.
 constexpr std::size_t Slack = SubtreeTemplates::Slack;
 
-// Copies n bytes in whole steps of Step bytes: up to Step - 1 bytes past the end are written
-// and read, which the next piece overwrites or the slack takes.
-template <std::size_t Step>
-[[gnu::always_inline]] inline void CopySteps(char* out, const char* from, std::size_t n) noexcept
-{
-    for (std::size_t i = 0; i < n; i += Step)
-        std::memcpy(out + i, from + i, Step);
-}
+// Copies n bytes in whole steps of 16 bytes, or of 32 with AVX2: up to a step less one byte
+// past the end is written and read, which the next piece overwrites or the slack takes.
+struct Steps16 {
+    static constexpr std::size_t Step = 16;
+    [[gnu::always_inline]] static void Copy(char* out, const char* from, std::size_t n) noexcept
+    {
+        for (std::size_t i = 0; i < n; i += 16)
+            std::memcpy(out + i, from + i, 16);
+    }
+};
 
-// The lines of a block from line `i` on: head, template line, tail with CR LF. Near the end of
-// the buffer the pieces are copied exactly.
-template <std::size_t Step>
-[[gnu::always_inline]] inline std::uint64_t
-StampLines(const SubtreeTemplates::Block& block, std::uint32_t& i, const char* head,
-           std::size_t headLength, const char* tail, std::size_t tailLength, char*& out, char* end,
-           std::uint64_t maxLines) noexcept
+// A 32-byte vector of the compiler's; in the function built for AVX2 below its copies are
+// single AVX2 loads and stores.
+typedef char Bytes32 __attribute__((vector_size(32), aligned(1), may_alias));
+
+struct Steps32 {
+    static constexpr std::size_t Step = 32;
+    [[gnu::always_inline]] static void Copy(char* out, const char* from, std::size_t n) noexcept
+    {
+        for (std::size_t i = 0; i < n; i += 32)
+            *reinterpret_cast<Bytes32*>(out + i) = *reinterpret_cast<const Bytes32*>(from + i);
+    }
+};
+
+// What a block's lines are made of, and where the next one goes.
+struct Stamping {
+    const SubtreeTemplates::Block& block;
+    std::uint32_t& line; // the block's next line
+    const char* head;
+    std::size_t headLength;
+    const char* tail; // with CR LF
+    std::size_t tailLength;
+    char*& out;
+    char* end;
+    std::size_t*& ends; // where each line ends, from `base` on; nullptr: not wanted
+    const char* base;
+};
+
+// The lines of a block from s.line on: head, template line, tail. Near the end of the buffer
+// the pieces are copied exactly.
+template <class Steps>
+[[gnu::always_inline]] inline std::uint64_t StampLines(const Stamping& s,
+                                                       std::uint64_t maxLines) noexcept
 {
     std::uint64_t n = 0;
-    char* p = out;
-    while (i < block.lines && n < maxLines) {
-        const std::uint16_t start = block.starts[i];
-        const std::size_t middle = static_cast<std::size_t>(block.starts[i + 1] - start);
-        const std::size_t length = headLength + middle + tailLength;
-        const auto room = static_cast<std::size_t>(end - p);
-        if (room >= length + Step) {
-            CopySteps<Step>(p, head, headLength);
-            CopySteps<Step>(p + headLength, block.text + start, middle);
-            CopySteps<Step>(p + headLength + middle, tail, tailLength);
+    char* p = s.out;
+    std::uint32_t i = s.line;
+    while (i < s.block.lines && n < maxLines) {
+        const std::uint16_t start = s.block.starts[i];
+        const std::size_t middle = static_cast<std::size_t>(s.block.starts[i + 1] - start);
+        const std::size_t length = s.headLength + middle + s.tailLength;
+        const auto room = static_cast<std::size_t>(s.end - p);
+        if (room >= length + Steps::Step) {
+            Steps::Copy(p, s.head, s.headLength);
+            Steps::Copy(p + s.headLength, s.block.text + start, middle);
+            Steps::Copy(p + s.headLength + middle, s.tail, s.tailLength);
         } else if (room >= length) {
-            std::memcpy(p, head, headLength);
-            std::memcpy(p + headLength, block.text + start, middle);
-            std::memcpy(p + headLength + middle, tail, tailLength);
+            std::memcpy(p, s.head, s.headLength);
+            std::memcpy(p + s.headLength, s.block.text + start, middle);
+            std::memcpy(p + s.headLength + middle, s.tail, s.tailLength);
         } else {
             break;
         }
         p += length;
+        if (s.ends != nullptr)
+            *s.ends++ = static_cast<std::size_t>(p - s.base);
         ++i;
         ++n;
     }
-    out = p;
+    s.out = p;
+    s.line = i;
     return n;
 }
 
-std::uint64_t StampPortable(const SubtreeTemplates::Block& block, std::uint32_t& i,
-                            const char* head, std::size_t headLength, const char* tail,
-                            std::size_t tailLength, char*& out, char* end,
-                            std::uint64_t maxLines) noexcept
+std::uint64_t StampPortable(const Stamping& s, std::uint64_t maxLines) noexcept
 {
-    return StampLines<16>(block, i, head, headLength, tail, tailLength, out, end, maxLines);
+    return StampLines<Steps16>(s, maxLines);
 }
 
-[[gnu::target("avx2,tune=haswell")]] std::uint64_t
-StampVector(const SubtreeTemplates::Block& block, std::uint32_t& i, const char* head,
-            std::size_t headLength, const char* tail, std::size_t tailLength, char*& out, char* end,
-            std::uint64_t maxLines) noexcept
+[[gnu::target("avx2")]] std::uint64_t StampVector(const Stamping& s,
+                                                  std::uint64_t maxLines) noexcept
 {
-    return StampLines<32>(block, i, head, headLength, tail, tailLength, out, end, maxLines);
+    return StampLines<Steps32>(s, maxLines);
 }
 
 } // namespace
@@ -76,19 +102,29 @@ bool VectorPathAvailable() noexcept
     return __builtin_cpu_supports("avx2");
 }
 
+KernelPath BestPath(std::uint32_t letters) noexcept
+{
+    // 32-byte steps pay once the text around the template lines is long; with short lines
+    // their stores overlap more and cost more than 16-byte ones (on Zen 3: 6.6 against 4.4 ns
+    // a line at 17 letters, level at 60, 15 against 22 at 200).
+    constexpr std::uint32_t VectorFrom = 64;
+    return letters >= VectorFrom && VectorPathAvailable() ? KernelPath::Vector
+                                                          : KernelPath::Portable;
+}
+
 LineKernel::LineKernel(const ListingIndex& index, const SubtreeTemplates& templates,
                        KernelPath path)
     : m_index(index), m_templates(templates),
-      m_path(path == KernelPath::Best
-                 ? (VectorPathAvailable() ? KernelPath::Vector : KernelPath::Portable)
-                 : path),
+      m_kind(path == KernelPath::Best ? BestPath(index.LetterCount()) : path),
       // No line is longer than 3N - 2 characters.
       m_capacity(3 * std::size_t{index.LetterCount()} + 2), m_line(new char[m_capacity + Slack]),
       m_tail(new char[m_capacity + Slack])
 {
-    if (m_path == KernelPath::Vector && !VectorPathAvailable())
+    if (m_kind == KernelPath::Vector && !VectorPathAvailable())
         throw std::invalid_argument("LineKernel: this processor has no AVX2");
+    // Every allocation the walk needs, so that seeking and filling take no memory.
     m_frames.reserve(index.LetterCount());
+    m_path.reserve(index.LetterCount() + 1);
     Seek(0);
 }
 
@@ -105,7 +141,8 @@ void LineKernel::Seek(std::uint64_t line)
     if (m_end)
         return;
 
-    const std::vector<CallNode> path = m_index.PathTo(line);
+    m_index.PathTo(line, m_path);
+    const std::vector<CallNode>& path = m_path;
     // The calls walked one by one come first on the path, then those of a template block.
     const auto calls = static_cast<std::size_t>(
         std::find_if(path.begin(), path.end(),
@@ -116,7 +153,7 @@ void LineKernel::Seek(std::uint64_t line)
         StartBlock(0, 0, m_templates.Get(path[0].letters, 0), static_cast<std::uint32_t>(line));
         return;
     }
-    Restore(path, calls);
+    Restore(calls);
     if (calls == path.size()) {
         m_linePending = true;
         return;
@@ -127,41 +164,27 @@ void LineKernel::Seek(std::uint64_t line)
     StartChild(s, s + child.letters - 1, static_cast<std::uint32_t>(line - child.line));
 }
 
-// Rebuilds the frames of path[0, calls) and the line of the last of them.
-void LineKernel::Restore(const std::vector<CallNode>& path, std::size_t calls)
+std::uint64_t LineKernel::FirstLineFrom(std::uint64_t offset)
 {
-    const std::vector<CallNode> walked(path.begin(),
-                                       path.begin() + static_cast<std::ptrdiff_t>(calls));
-    std::string line;
-    m_index.LineOf(walked, line);
-    std::memcpy(m_line.get(), line.data(), line.size());
-    m_length = line.size();
+    if (offset >= m_index.TextBytes())
+        return m_index.Lines();
+    m_index.PathAt(offset, m_path);
+    const CallNode& at = m_path.back();
+    return at.offset == offset ? at.line : at.line + 1;
+}
 
-    std::vector<std::uint32_t> opens;
-    std::vector<std::uint32_t> closes;
-    for (const CallNode& n : walked) {
-        opens.push_back(n.first);
-        closes.push_back(n.first + n.letters - 1);
-    }
-    std::sort(opens.begin(), opens.end());
-    std::sort(closes.begin(), closes.end());
-    // Calls with the same first letter follow each other on the path, the outermost first,
-    // and their "(" stand together right before that letter.
-    std::size_t runStart = 0;
+// Rebuilds the frames of m_path[0, calls) and the line of the last of them.
+void LineKernel::Restore(std::size_t calls)
+{
+    const CallNode* path = m_path.data();
+    m_length = path[calls - 1].Length();
+    m_index.LineOf(path, calls, m_line.get());
     for (std::size_t t = 0; t < calls; ++t) {
-        const CallNode& n = walked[t];
-        if (t == 0 || n.first != walked[t - 1].first)
-            runStart = t;
-        const auto opensUpTo = static_cast<std::size_t>(
-            std::upper_bound(opens.begin(), opens.end(), n.first) - opens.begin());
-        const auto closesBefore = static_cast<std::size_t>(
-            std::lower_bound(closes.begin(), closes.end(), n.first) - closes.begin());
-        const auto opensBefore = static_cast<std::size_t>(
-            std::lower_bound(opens.begin(), opens.end(), n.first) - opens.begin());
-        const std::size_t sameFirst = opensUpTo - opensBefore;
-        const std::size_t letterAt = n.first + opensUpTo + closesBefore;
-        Frame f{letterAt - sameFirst + (t - runStart), n.first, n.letters, 2, false};
-        if (t + 1 < path.size()) {
+        const CallNode& n = path[t];
+        // Before the first letter of call t stand its letters and the "(" of the calls down to
+        // it, and no ")": the "(" of call t is the last of those.
+        Frame f{n.first + t, n.first, n.letters, 2, false};
+        if (t + 1 < m_path.size()) {
             // Resume after the child the path goes on to.
             const CallNode& child = path[t + 1];
             if (child.first == n.first) {
@@ -246,25 +269,18 @@ bool LineKernel::Advance()
     return false;
 }
 
-std::uint64_t LineKernel::Stamp(char*& out, char* end, std::uint64_t maxLines) noexcept
-{
-    const char* head = m_line.get();
-    if (m_path == KernelPath::Vector)
-        return StampVector(m_block, m_blockLine, head, m_head, m_tail.get(), m_tailLength, out, end,
-                           maxLines);
-    return StampPortable(m_block, m_blockLine, head, m_head, m_tail.get(), m_tailLength, out, end,
-                         maxLines);
-}
-
 std::size_t LineKernel::Fill(char* out, std::size_t capacity, std::uint64_t maxLines,
-                             std::uint64_t& lines)
+                             std::uint64_t& lines, std::size_t* ends)
 {
     char* p = out;
     char* const end = out + capacity;
     std::uint64_t left = maxLines;
     while (left != 0 && !m_end) {
         if (m_inBlock) {
-            const std::uint64_t n = Stamp(p, end, left);
+            const Stamping s{m_block,      m_blockLine, m_line.get(), m_head, m_tail.get(),
+                             m_tailLength, p,           end,          ends,   out};
+            const std::uint64_t n =
+                m_kind == KernelPath::Vector ? StampVector(s, left) : StampPortable(s, left);
             m_next += n;
             lines += n;
             left -= n;
@@ -278,6 +294,8 @@ std::size_t LineKernel::Fill(char* out, std::size_t capacity, std::uint64_t maxL
             p[m_length] = '\r';
             p[m_length + 1] = '\n';
             p += m_length + 2;
+            if (ends != nullptr)
+                *ends++ = static_cast<std::size_t>(p - out);
             m_linePending = false;
             ++m_next;
             ++lines;

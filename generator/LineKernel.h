@@ -22,14 +22,19 @@ public:
 
     // The next line to write is `line` (<= the listing's lines).
     void Seek(std::uint64_t line);
+    // The first line that starts at or after byte `offset` of the text.
+    std::uint64_t FirstLineFrom(std::uint64_t offset);
 
     // Writes whole lines into [out, out + capacity), at most `maxLines` of them, and returns
     // the bytes written; `lines` grows by the lines written. Writes nothing past the capacity.
-    std::size_t Fill(char* out, std::size_t capacity, std::uint64_t maxLines, std::uint64_t& lines);
+    // With `ends`, which has room for maxLines entries, ends[j] is where line j ends in `out`,
+    // its CR LF included.
+    std::size_t Fill(char* out, std::size_t capacity, std::uint64_t maxLines, std::uint64_t& lines,
+                     std::size_t* ends = nullptr);
 
     std::uint64_t NextLine() const noexcept { return m_next; }
     bool AtEnd() const noexcept { return m_end; }
-    KernelPath Path() const noexcept { return m_path; }
+    KernelPath Path() const noexcept { return m_kind; }
     // The longest line with its CR LF: a buffer this large always takes the next line.
     std::size_t LongestLine() const noexcept { return m_capacity; }
 
@@ -44,23 +49,23 @@ private:
         bool second;
     };
 
-    void Restore(const std::vector<CallNode>& path, std::size_t calls);
+    void Restore(std::size_t calls);
     void StartBlock(std::size_t head, std::size_t tailFrom, const SubtreeTemplates::Block& block,
                     std::uint32_t line);
     void StartChild(std::uint32_t s, std::uint32_t e, std::uint32_t line);
     void Push(std::uint32_t s, std::uint32_t e);
     void Pop() noexcept;
     bool Advance();
-    std::uint64_t Stamp(char*& out, char* end, std::uint64_t maxLines) noexcept;
 
     const ListingIndex& m_index;
     const SubtreeTemplates& m_templates;
-    KernelPath m_path;
+    KernelPath m_kind;
     std::size_t m_capacity;
 
     std::unique_ptr<char[]> m_line; // the line of the deepest frame
     std::size_t m_length = 0;
     std::vector<Frame> m_frames;
+    std::vector<CallNode> m_path; // room for a descent
 
     // The block being written: template, next line of it, and the text around its lines.
     SubtreeTemplates::Block m_block{};

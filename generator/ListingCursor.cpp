@@ -6,28 +6,41 @@
 
 ListingCursor::ListingCursor(const ListingIndex& index, std::uint64_t first, KernelPath path)
     : m_templates(index.LetterCount()), m_kernel(index, m_templates, path),
-      m_buffer(new char[m_kernel.LongestLine()])
+      m_capacity(std::max(BatchBytes, m_kernel.LongestLine())), m_buffer(new char[m_capacity]),
+      m_ends(new std::size_t[BatchLines])
 {
     m_kernel.Seek(first);
 }
 
 std::string_view ListingCursor::Next()
 {
-    std::uint64_t lines = 0;
-    const std::size_t n = m_kernel.Fill(m_buffer.get(), m_kernel.LongestLine(), 1, lines);
-    if (lines != 1)
-        throw std::out_of_range("ListingCursor::Next: past the last line");
-    return {m_buffer.get(), n - 2};
+    if (m_taken == m_batch) {
+        std::uint64_t lines = 0;
+        m_kernel.Fill(m_buffer.get(), m_capacity, BatchLines, lines, m_ends.get());
+        if (lines == 0)
+            throw std::out_of_range("ListingCursor::Next: past the last line");
+        m_batch = static_cast<std::size_t>(lines);
+        m_taken = 0;
+    }
+    const std::size_t start = m_taken == 0 ? 0 : m_ends[m_taken - 1];
+    const std::size_t end = m_ends[m_taken++];
+    return {m_buffer.get() + start, end - start - 2};
 }
 
 void ReadText(const ListingIndex& index, std::uint64_t offset, char* out, std::size_t length,
               KernelPath path)
 {
+    if (length != 0)
+        ReadText(index, SubtreeTemplates(index.LetterCount()), offset, out, length, path);
+}
+
+void ReadText(const ListingIndex& index, const SubtreeTemplates& templates, std::uint64_t offset,
+              char* out, std::size_t length, KernelPath path)
+{
     if (length == 0)
         return;
     if (offset >= index.TextBytes() || length > index.TextBytes() - offset)
         throw std::out_of_range("ReadText: bytes beyond the listing");
-    const SubtreeTemplates templates(index.LetterCount());
     LineKernel kernel(index, templates, path);
     const CallNode at = index.PathAt(offset).back();
     kernel.Seek(at.line);

@@ -2,9 +2,9 @@
 
 #include "Combinations.h"
 
-#include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -60,37 +60,116 @@ CallNode SecondChild(const CallNode& parent, std::uint32_t a) noexcept
     return {parent.first + a - 1, parent.letters - a + 1, parent.outside + 2 + (a - 1), 0, 0};
 }
 
-// Walks from the root down to the call whose line holds the target: `inLine(node)` tells
-// whether it is the node's own line, `inBlock(node)` whether it is in the node's subtree.
-template <class InLine, class InBlock>
-std::vector<CallNode> Descend(std::uint32_t letters, InLine inLine, InBlock inBlock)
+// The children of a call on m letters in the order they are enumerated, t = 0, 1, ...: the
+// first and then the second child of split a = 2 + t / 2.
+CallNode ChildAt(const CallNode& parent, std::uint32_t t) noexcept
 {
-    std::vector<CallNode> path{CallNode{0, letters, 0, 0, 0}};
-    if (!inBlock(path.back()))
+    const std::uint32_t a = 2 + t / 2;
+    return t % 2 == 0 ? FirstChild(parent, a) : SecondChild(parent, a);
+}
+
+std::uint32_t Children(std::uint32_t letters) noexcept
+{
+    return letters < 3 ? 0 : 2 * (letters - 2);
+}
+
+// Up to this many letters the descent finds a child by binary search over the sums of the
+// children before it; above, the first children hold more lines than 64 bits count, so the
+// target is in one of the first few.
+constexpr std::uint32_t PrefixLetters = 48;
+
+// For a call on m letters: lines[t], the lines of its children before child t, and extra[t],
+// the bytes of those children beyond lines[t] times their root line and CR LF. Every child's
+// root line is its parent's plus a pair, so for a parent line of length L the children before
+// t take lines[t] * (L + 4) + extra[t] bytes.
+struct Prefixes {
+    std::array<std::vector<WideCount>, PrefixLetters + 1> lines;
+    std::array<std::vector<WideCount>, PrefixLetters + 1> extra;
+
+    Prefixes()
+    {
+        for (std::uint32_t m = 0; m <= PrefixLetters; ++m) {
+            const CallNode parent{0, m, 0, 0, 0};
+            lines[m].push_back(0);
+            extra[m].push_back(0);
+            for (std::uint32_t t = 0; t < Children(m); ++t) {
+                const std::uint32_t letters = ChildAt(parent, t).letters;
+                const WideCount l = SubtreeLines(letters);
+                lines[m].push_back(lines[m].back() + l);
+                extra[m].push_back(extra[m].back() + 2 * (SubtreePairs(letters) - l));
+            }
+        }
+    }
+};
+
+const Prefixes& ThePrefixes()
+{
+    static const Prefixes prefixes;
+    return prefixes;
+}
+
+enum class By { Line, Byte };
+
+// Walks from the root down to the call whose line holds the target, a line number or a byte
+// offset, and leaves the calls on the way in `path`.
+template <By by>
+void Descend(std::uint32_t letters, std::uint64_t target, std::vector<CallNode>& path)
+{
+    path.clear();
+    path.push_back({0, letters, 0, 0, 0});
+    const CallNode& root = path.back();
+    const WideCount total =
+        by == By::Line ? SubtreeLines(letters) : SubtreeBytes(letters, root.Length());
+    if (target >= total)
         throw std::out_of_range("ListingIndex: position beyond the listing");
     for (;;) {
         const CallNode node = path.back();
-        if (inLine(node))
-            return path;
-        WideCount line = WideCount{node.line} + 1;
-        WideCount offset = WideCount{node.offset} + node.Length() + 2;
-        bool found = false;
-        for (std::uint32_t a = 2; a < node.letters && !found; ++a) {
-            for (CallNode child : {FirstChild(node, a), SecondChild(node, a)}) {
-                // Positions past 64 bits saturate: a line's offset may, its number not.
-                child.line = Narrow(line);
-                child.offset = Narrow(offset);
-                if (inBlock(child)) {
-                    path.push_back(child);
-                    found = true;
+        const std::uint64_t length = node.Length();
+        const std::uint64_t own = by == By::Line ? 1 : length + 2;
+        const std::uint64_t from = by == By::Line ? node.line : node.offset;
+        if (target - from < own)
+            return;
+        // Where the target stands among the children's lines or bytes.
+        const WideCount within = target - from - own;
+        auto before = [&](WideCount lines, WideCount extra) {
+            return by == By::Line ? lines : Add(Multiply(lines, WideCount{length} + 4), extra);
+        };
+        std::uint32_t t = 0;
+        WideCount lines = 0;
+        WideCount extra = 0;
+        if (node.letters <= PrefixLetters) {
+            const auto& ls = ThePrefixes().lines[node.letters];
+            const auto& es = ThePrefixes().extra[node.letters];
+            // The last child that starts at or before the target.
+            std::uint32_t low = 0;
+            std::uint32_t high = Children(node.letters);
+            while (high - low > 1) {
+                const std::uint32_t mid = (low + high) / 2;
+                if (before(ls[mid], es[mid]) <= within)
+                    low = mid;
+                else
+                    high = mid;
+            }
+            t = low;
+            lines = ls[t];
+            extra = es[t];
+        } else {
+            for (;; ++t) {
+                const std::uint32_t child = ChildAt(node, t).letters;
+                const WideCount l = SubtreeLines(child);
+                const WideCount e = Multiply(SubtreePairs(child) - l, 2);
+                if (within < before(Add(lines, l), Add(extra, e)))
                     break;
-                }
-                line = Add(line, SubtreeLines(child.letters));
-                offset = Add(offset, SubtreeBytes(child.letters, child.Length()));
+                lines = Add(lines, l);
+                extra = Add(extra, e);
             }
         }
-        if (!found)
-            throw std::logic_error("ListingIndex: the subtree sizes do not add up");
+        CallNode child = ChildAt(node, t);
+        // Positions past 64 bits saturate: a line's offset may, its number not.
+        child.line = Narrow(WideCount{node.line} + 1 + lines);
+        child.offset = Narrow(Add(WideCount{node.offset} + length + 2,
+                                  Add(Multiply(lines, WideCount{length} + 4), extra)));
+        path.push_back(child);
     }
 }
 
@@ -138,21 +217,28 @@ std::uint64_t ListingIndex::TextBytes() const noexcept
     return Narrow(ExactTextBytes());
 }
 
+void ListingIndex::PathTo(std::uint64_t line, std::vector<CallNode>& path) const
+{
+    Descend<By::Line>(m_letters, line, path);
+}
+
+void ListingIndex::PathAt(std::uint64_t offset, std::vector<CallNode>& path) const
+{
+    Descend<By::Byte>(m_letters, offset, path);
+}
+
 std::vector<CallNode> ListingIndex::PathTo(std::uint64_t line) const
 {
-    return Descend(
-        m_letters, [line](const CallNode& n) { return n.line == line; },
-        [line](const CallNode& n) { return line < Add(n.line, SubtreeLines(n.letters)); });
+    std::vector<CallNode> path;
+    PathTo(line, path);
+    return path;
 }
 
 std::vector<CallNode> ListingIndex::PathAt(std::uint64_t offset) const
 {
-    return Descend(
-        m_letters,
-        [offset](const CallNode& n) { return offset < WideCount{n.offset} + n.Length() + 2; },
-        [offset](const CallNode& n) {
-            return offset < Add(n.offset, SubtreeBytes(n.letters, n.Length()));
-        });
+    std::vector<CallNode> path;
+    PathAt(offset, path);
+    return path;
 }
 
 std::uint64_t ListingIndex::Offset(std::uint64_t line) const
@@ -177,33 +263,24 @@ std::string ListingIndex::Line(std::uint64_t line) const
 
 void ListingIndex::Line(std::uint64_t line, std::string& out) const
 {
-    LineOf(PathTo(line), out);
+    const std::vector<CallNode> path = PathTo(line);
+    out.resize(path.back().Length());
+    LineOf(path.data(), path.size(), out.data());
 }
 
-void ListingIndex::LineOf(const std::vector<CallNode>& path, std::string& out) const
+void ListingIndex::LineOf(const CallNode* path, std::size_t calls, char* out) const noexcept
 {
-    // Each call puts "(" before its first letter and ")" after its last; merging the two
-    // sorted lists with the letters gives the line.
-    std::vector<std::uint32_t> opens;
-    std::vector<std::uint32_t> closes;
-    opens.reserve(path.size());
-    closes.reserve(path.size());
-    for (const CallNode& n : path) {
-        opens.push_back(n.first);
-        closes.push_back(n.first + n.letters - 1);
-    }
-    std::sort(opens.begin(), opens.end());
-    std::sort(closes.begin(), closes.end());
-    const CallNode& root = path.front();
-    out.resize(path.back().Length());
-    char* p = out.data();
-    auto open = opens.begin();
-    auto close = closes.begin();
-    for (std::uint32_t i = 0; i < root.letters; ++i) {
-        for (; open != opens.end() && *open == i; ++open)
+    // Each call puts "(" before its first letter and ")" after its last. Down the path the
+    // first letters never decrease and the last ones never increase, so the "(" come in the
+    // path's order and the ")" in its reverse order.
+    const CallNode* open = path;
+    const CallNode* close = path + calls;
+    char* p = out;
+    for (std::uint32_t i = 0; i < path[0].letters; ++i) {
+        for (; open != path + calls && open->first == i; ++open)
             *p++ = '(';
         *p++ = LetterAt(i);
-        for (; close != closes.end() && *close == i; ++close)
+        for (; close != path && close[-1].first + close[-1].letters - 1 == i; --close)
             *p++ = ')';
     }
 }

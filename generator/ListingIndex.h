@@ -16,9 +16,10 @@
 // text before the report line is 3^(N-3) (7N+4) bytes for N >= 3.
 //
 // Widths: line numbers and byte offsets are 64-bit, since a run cannot reach 2^64 lines. The
-// sizes of subtrees are 128-bit: exact up to 82 letters (3^80 lines), and above that
-// saturated at the largest 128-bit value, which still exceeds every 64-bit position. The
-// totals in 64 bits are exact up to N = 42 (lines) and N = 38 (bytes) and saturate above.
+// sizes of subtrees are 128-bit: their lines exact up to 82 letters (3^80), their bytes up to
+// 78, and above that saturated at the largest 128-bit value, which still exceeds every 64-bit
+// position. The totals in 64 bits are exact up to N = 42 (lines) and N = 38 (bytes) and
+// saturate above; so does the offset of a line past 2^64 bytes.
 
 __extension__ using WideCount = unsigned __int128;
 inline constexpr WideCount WideMax = ~WideCount{0};
@@ -62,13 +63,16 @@ public:
     std::string Line(std::uint64_t line) const;
     void Line(std::uint64_t line, std::string& out) const;
 
-    // The calls from the root down to the one that emits line `line` (< Lines()).
+    // The calls from the root down to the one that emits line `line` (< Lines()). Filling a
+    // vector with room for LetterCount() calls takes no memory.
     std::vector<CallNode> PathTo(std::uint64_t line) const;
+    void PathTo(std::uint64_t line, std::vector<CallNode>& path) const;
     // The same for the line holding byte `offset` (< TextBytes()).
     std::vector<CallNode> PathAt(std::uint64_t offset) const;
+    void PathAt(std::uint64_t offset, std::vector<CallNode>& path) const;
 
-    // The text of the line of the last call of `path`.
-    void LineOf(const std::vector<CallNode>& path, std::string& out) const;
+    // Writes the line of path[calls - 1], path[calls - 1].Length() bytes, to `out`.
+    void LineOf(const CallNode* path, std::size_t calls, char* out) const noexcept;
 
 private:
     std::uint32_t m_letters;

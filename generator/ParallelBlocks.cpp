@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <system_error>
+#include <exception>
 #include <thread>
 
 namespace {
@@ -29,7 +29,7 @@ bool WaitFor(const std::atomic<std::uint32_t>& a, std::uint32_t value,
 
 ParallelBlocks::ParallelBlocks(const ListingIndex& index, const SubtreeTemplates& templates,
                                unsigned workers, KernelPath path, std::size_t blockBytes)
-    : m_index(index), m_blockBytes(blockBytes)
+    : m_blockBytes(blockBytes)
 {
     m_chunks = (index.TextBytes() + blockBytes - 1) / blockBytes;
     if (workers > m_chunks)
@@ -43,24 +43,16 @@ ParallelBlocks::ParallelBlocks(const ListingIndex& index, const SubtreeTemplates
     m_slots = std::make_unique<Slot[]>(m_slotCount);
     for (std::size_t s = 0; s < m_slotCount; ++s)
         m_slots[s].text.reset(new char[m_capacity]);
+    m_threads.reserve(workers);
 }
 
 ParallelBlocks::~ParallelBlocks() = default;
 
-// The first line that starts at or after the chunk's first byte.
-std::uint64_t ParallelBlocks::ChunkStart(std::uint64_t chunk) const
-{
-    const std::uint64_t from = chunk * m_blockBytes;
-    if (from >= m_index.TextBytes())
-        return m_index.Lines();
-    const std::uint64_t line = m_index.LineAt(from);
-    return m_index.Offset(line) == from ? line : line + 1;
-}
-
 void ParallelBlocks::Fill(LineKernel& kernel, Slot& slot, std::uint64_t chunk) const
 {
-    const std::uint64_t first = ChunkStart(chunk);
-    const std::uint64_t end = ChunkStart(chunk + 1);
+    // The chunk holds the lines that start in its bytes.
+    const std::uint64_t first = kernel.FirstLineFrom(chunk * m_blockBytes);
+    const std::uint64_t end = kernel.FirstLineFrom((chunk + 1) * m_blockBytes);
     kernel.Seek(first);
     slot.lines = 0;
     slot.bytes = kernel.Fill(slot.text.get(), m_capacity, end - first, slot.lines);
@@ -101,7 +93,7 @@ bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
         m_slots[s].freeFor = Tag(s);
         m_slots[s].filled = 0;
     }
-    std::vector<std::thread> threads;
+    std::vector<std::thread>& threads = m_threads;
     struct Join {
         ParallelBlocks& blocks;
         std::vector<std::thread>& threads;
@@ -110,13 +102,14 @@ bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
             blocks.StopWorkers();
             for (std::thread& t : threads)
                 t.join();
+            threads.clear();
         }
     } join{*this, threads};
 
     for (const auto& kernel : m_kernels) {
         try {
             threads.emplace_back([this, k = kernel.get()] { Work(*k); });
-        } catch (const std::system_error& e) {
+        } catch (const std::exception& e) { // std::system_error, or std::bad_alloc
             // Fewer workers: the others take its chunks.
             std::fprintf(stderr, "combinations: a worker thread did not start: %s\n", e.what());
             break;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // The lines of a run computed by worker threads and delivered in order on the calling
@@ -47,12 +48,10 @@ private:
         std::exception_ptr error;
     };
 
-    std::uint64_t ChunkStart(std::uint64_t chunk) const;
     void Work(LineKernel& kernel);
     void Fill(LineKernel& kernel, Slot& slot, std::uint64_t chunk) const;
     void StopWorkers() noexcept;
 
-    const ListingIndex& m_index;
     std::size_t m_blockBytes;
     std::size_t m_capacity;
     std::uint64_t m_chunks;
@@ -60,4 +59,5 @@ private:
     std::unique_ptr<Slot[]> m_slots;
     std::size_t m_slotCount;
     std::atomic<std::uint64_t> m_next{0};
+    std::vector<std::thread> m_threads;
 };

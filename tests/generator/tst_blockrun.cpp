@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 namespace {
 
 // A block sink that keeps the text and checks that one event pass follows every block.
@@ -133,6 +135,42 @@ TEST_P(BlockRuns, RunCombinationsGivesABlockSinkBlocksAndEndsWithTheReport)
 
 INSTANTIATE_TEST_SUITE_P(PathsAndThreads, BlockRuns, testing::ValuesIn(Cases()),
                          [](const auto& row) { return Name(row.param); });
+
+// New threads that ask for more stack than the address space has cannot start.
+class NoNewThreads {
+public:
+    NoNewThreads()
+    {
+        pthread_getattr_default_np(&m_saved);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
+        pthread_setattr_default_np(&huge);
+        pthread_attr_destroy(&huge);
+    }
+    ~NoNewThreads()
+    {
+        pthread_setattr_default_np(&m_saved);
+        pthread_attr_destroy(&m_saved);
+    }
+    NoNewThreads(const NoNewThreads&) = delete;
+    NoNewThreads& operator=(const NoNewThreads&) = delete;
+
+private:
+    pthread_attr_t m_saved;
+};
+
+TEST(BlockRun, WorkersThatCannotStartLeaveTheWholeRunToTheCallingThread)
+{
+    TextSink sink({8, KernelPath::Best, SmallBlocks});
+    BlockRun run(12, sink.Options());
+    ASSERT_EQ(run.Workers(), 8u);
+    {
+        const NoNewThreads guard;
+        EXPECT_EQ(run.Run(sink), ListingIndex(12).Lines());
+    }
+    EXPECT_EQ(sink.text, ReferenceText(12));
+}
 
 TEST(BlockRun, RefusesACountAboveTheLargest)
 {

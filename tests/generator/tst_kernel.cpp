@@ -77,14 +77,16 @@ TEST_P(KernelPaths, StartsAtAnyLineAndStopsAfterTheLinesAskedFor)
 
 TEST_P(KernelPaths, RandomStartsAgreeWithTheIndex)
 {
-    for (int n = 13; n <= 16; ++n) {
+    // Up to 16 letters against every line; 100 letters has lines long enough for the vector
+    // path to be the best, and more lines than 64 bits count.
+    for (int n : {13, 14, 15, 16, 100}) {
         const ListingIndex index(n);
         std::mt19937_64 random(static_cast<std::uint64_t>(n));
         std::uniform_int_distribution<std::uint64_t> pick(0, index.Lines() - 1);
         for (int r = 0; r < 50; ++r) {
             const std::uint64_t first = pick(random);
             ListingCursor cursor(index, first, GetParam());
-            for (std::uint64_t k = first; k < std::min(first + 300, index.Lines()); ++k)
+            for (std::uint64_t k = first; k < std::min(first, index.Lines() - 300) + 300; ++k)
                 ASSERT_EQ(cursor.Next(), index.Line(k)) << "n = " << n << ", line " << k;
         }
     }
