@@ -4,6 +4,7 @@
 #include "Combinations.h"
 #include "ui_Unit1.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QShortcut>
 #include <cmath>
@@ -177,6 +178,9 @@ void TForm1::ShowProgress(std::uint64_t lines, double expected)
     m_progressShown.start();
     const double percent = 100.0 * static_cast<double>(lines) / expected;
     setWindowTitle(QString("%1% — %2").arg(ProgressPercent(percent), Caption()));
+    // The title is the window's name: screen readers hear the progress as a change of it.
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TForm1::StopOnEscape()
