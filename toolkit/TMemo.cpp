@@ -1,7 +1,7 @@
 #include "TMemo.h"
 
+#include "Accessibility.h"
 #include "CodePage1251.h"
-#include "MemoAccessible.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,7 +48,7 @@ TMemo::TMemo(QWidget* parent)
       m_selectAllAction(new QAction(QStringLiteral("Выделить всё"), this)),
       m_access(std::make_unique<MemoAccessNotifier>(*this))
 {
-    InstallMemoAccessibility();
+    InstallAccessibility();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
