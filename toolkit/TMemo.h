@@ -162,5 +162,4 @@ private:
     // Room for a line the source builds; one for reading, one for painting.
     mutable std::string m_scratch;
     mutable std::string m_paintScratch;
-    QString m_glyphs;
 };

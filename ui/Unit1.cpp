@@ -87,8 +87,8 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(":/combinations.png"));
     move(192, 114); // left and top of the form; uic sets only the size of a window
-    Memo1->setAccessibleName("Комбинации");
-    CSpinEdit1->setAccessibleName("Число букв");
+    Memo1->setAccessibleName(QStringLiteral("Комбинации"));
+    CSpinEdit1->setAccessibleName(QStringLiteral("Число букв"));
     // Enter on the focused Go button presses it, as Space does; the form has no default
     // button, so Enter elsewhere does nothing.
     Button1->setAutoDefault(true);
