@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Accessibility.h"
+
 #include <QFrame>
 #include <QPushButton>
 #include <QWidget>
@@ -9,7 +11,10 @@
 // A top-level window.
 class TForm : public QWidget {
 public:
-    explicit TForm(QWidget* parent = nullptr) : QWidget(parent, Qt::Window) {}
+    explicit TForm(QWidget* parent = nullptr) : QWidget(parent, Qt::Window)
+    {
+        InstallAccessibility();
+    }
 };
 
 // A raised panel with a one-pixel bevel and no caption.
@@ -17,6 +22,7 @@ class TPanel : public QFrame {
 public:
     explicit TPanel(QWidget* parent = nullptr) : QFrame(parent)
     {
+        InstallAccessibility();
         setFrameStyle(QFrame::Panel | QFrame::Raised);
         setLineWidth(1);
     }

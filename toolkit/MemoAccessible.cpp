@@ -8,29 +8,12 @@
 
 namespace {
 
-QAccessibleInterface* MemoFactory(const QString& key, QObject* object)
-{
-    if (key == QLatin1String("TMemo"))
-        if (auto* memo = qobject_cast<TMemo*>(object))
-            return new MemoAccessible(memo);
-    return nullptr;
-}
-
 bool IsLine(QAccessible::TextBoundaryType type)
 {
     return type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary;
 }
 
 } // namespace
-
-void InstallMemoAccessibility()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(MemoFactory);
-        return true;
-    }();
-    (void)installed;
-}
 
 MemoAccessible::MemoAccessible(TMemo* memo) : QAccessibleWidget(memo, QAccessible::EditableText) {}
 

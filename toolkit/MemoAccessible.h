@@ -4,9 +4,6 @@
 
 class TMemo;
 
-// Makes screen readers meet every TMemo through MemoAccessible (once per process).
-void InstallMemoAccessibility();
-
 // What screen readers see of the memo: read-only multi-line text, as a read-only plain text
 // widget shows itself, with the Text interface over the window of lines MemoAccessNotifier
 // keeps (see MemoTextWindow).

@@ -1,7 +1,7 @@
 #include "TMemo.h"
 
+#include "Accessibility.h"
 #include "CodePage1251.h"
-#include "MemoAccessible.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,7 +48,7 @@ TMemo::TMemo(QWidget* parent)
       m_selectAllAction(new QAction(QStringLiteral("Выделить всё"), this)),
       m_access(std::make_unique<MemoAccessNotifier>(*this))
 {
-    InstallMemoAccessibility();
+    InstallAccessibility();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -116,6 +116,25 @@ void TMemo::UpdateScrollBar()
                    ? TextPosition{}
                    : m_layout.TopShowingEnd(source, count - 1,
                                             static_cast<std::size_t>(VisibleRowCount()), m_scratch);
+    // While lines pour in, the bar moves a few times a second: each of its moves is an event
+    // for screen readers too.
+    if (m_syncing && count > m_barLines && m_barShown.isValid() &&
+        m_barShown.elapsed() < BarIntervalMs) {
+        m_barPending = true;
+        if (!m_barTimer.isActive())
+            m_barTimer.start(BarIntervalMs - static_cast<int>(m_barShown.elapsed()), this);
+        return;
+    }
+    if (m_syncing)
+        m_barShown.start();
+    ShowScrollBar();
+}
+
+void TMemo::ShowScrollBar()
+{
+    m_barPending = false;
+    m_barTimer.stop();
+    m_barLines = m_lines.Count();
     QScrollBar* bar = verticalScrollBar();
     const QSignalBlocker block(bar); // the range may move the value; m_top says where we are
     bar->setRange(0, ClampToInt(m_endTop.line));
@@ -138,7 +157,10 @@ void TMemo::SetTop(TextPosition top)
     m_top = top < m_endTop ? top : m_endTop;
     m_follow = m_top == m_endTop ? Follow::End : Follow::Free;
     QScrollBar* bar = verticalScrollBar();
-    if (bar->value() != ClampToInt(m_top.line)) {
+    if (m_barPending) {
+        if (!m_syncing)
+            ShowScrollBar(); // the user moved: the bar shows where to at once
+    } else if (bar->value() != ClampToInt(m_top.line)) {
         const QSignalBlocker block(bar);
         bar->setValue(ClampToInt(m_top.line));
     }

@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -123,6 +124,7 @@ private:
     // Scroll bar range, end top, and what follows from a new size, font or wrap mode.
     void Relayout();
     void UpdateScrollBar();
+    void ShowScrollBar();
     void FollowEnd();
     void SetTop(TextPosition top);
     void EnsureCaretVisible();
@@ -146,6 +148,12 @@ private:
     bool m_dragging = false;
     QPointF m_dragPoint;
     QBasicTimer m_dragTimer;
+    // When new lines last moved the scroll bar, and a move of it that waits its turn.
+    static constexpr int BarIntervalMs = 250;
+    QElapsedTimer m_barShown;
+    QBasicTimer m_barTimer;
+    bool m_barPending = false;
+    std::uint64_t m_barLines = 0; // the lines the bar was last shown for
     std::uint64_t m_copyLimit = MaxCopyBytes;
     int m_syncCount = 0;
     QAction* m_copyAction;
@@ -154,5 +162,4 @@ private:
     // Room for a line the source builds; one for reading, one for painting.
     mutable std::string m_scratch;
     mutable std::string m_paintScratch;
-    QString m_glyphs;
 };

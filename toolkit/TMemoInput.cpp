@@ -112,6 +112,11 @@ void TMemo::mouseMoveEvent(QMouseEvent* event)
 
 void TMemo::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == m_barTimer.timerId()) {
+        m_barShown.start();
+        ShowScrollBar();
+        return;
+    }
     if (event->timerId() != m_dragTimer.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;

@@ -5,6 +5,7 @@
 #include "Combinations.h"
 #include "ui_Unit1.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QShortcut>
 #include <cmath>
@@ -106,8 +107,8 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(":/combinations.png"));
     move(192, 114); // left and top of the form; uic sets only the size of a window
-    Memo1->setAccessibleName("Комбинации");
-    CSpinEdit1->setAccessibleName("Число букв");
+    Memo1->setAccessibleName(QStringLiteral("Комбинации"));
+    CSpinEdit1->setAccessibleName(QStringLiteral("Число букв"));
     // Enter on the focused Go button presses it, as Space does; the form has no default
     // button, so Enter elsewhere does nothing.
     Button1->setAutoDefault(true);
@@ -219,6 +220,9 @@ void TForm1::ShowProgress(std::uint64_t lines, double expected)
     m_progressShown.start();
     const double percent = 100.0 * static_cast<double>(lines) / expected;
     setWindowTitle(QString("%1% — %2").arg(ProgressPercent(percent), Caption()));
+    // The title is the window's name: screen readers hear the progress as a change of it.
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TForm1::StopOnEscape()

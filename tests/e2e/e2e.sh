@@ -315,4 +315,20 @@ if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$tmp/app.log"; then
     fail "the sanitizers reported a fault"
 fi
 
+# --- Over the accessibility bus -------------------------------------------------------------
+
+# A fresh program on its own session bus, read as a screen reader reads it (atspi_pass.sh);
+# skipped when the bus, its registry or pyatspi are not installed.
+accessibility_pass() {
+    step "the listing and the count field over the accessibility bus"
+    if ! command -v dbus-run-session >/dev/null || [ ! -x /usr/libexec/at-spi-bus-launcher ] ||
+        ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+        echo "skipped: dbus, at-spi2-core or python3-pyatspi is not installed"
+        return 0
+    fi
+    timeout 180 dbus-run-session -- bash "$(dirname "$0")/atspi_pass.sh" "$gui" ||
+        fail "the pass over the accessibility bus"
+}
+accessibility_pass
+
 echo "PASS"

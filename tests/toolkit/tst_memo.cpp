@@ -304,7 +304,10 @@ void TestMemo::syncIsPostedOncePerBatch()
     QCOMPARE(bar->maximum(), 500 - rows);
     QCoreApplication::processEvents();
     QCOMPARE(memo.SyncCount(), synced + 2);
-    QCOMPARE(bar->maximum(), 1000 - rows);
+    QCOMPARE(memo.TopLine(), std::uint64_t(1000 - rows));
+    // Syncs close together move the bar a quarter of a second apart at the most.
+    QCOMPARE(bar->maximum(), 500 - rows);
+    QTRY_COMPARE(bar->maximum(), 1000 - rows);
 
     // Clear empties the view at once, and a pending sync still comes once.
     memo.Lines()->Add("(ab)");
@@ -340,7 +343,8 @@ void TestMemo::followsNewestLine()
     QCOMPARE(memo.TopLine(), std::uint64_t{10});
     memo.Lines()->Add("(a(bc))");
     QCoreApplication::processEvents();
-    QCOMPARE(bar->value(), 5001 - rows);
+    QCOMPARE(memo.TopLine(), std::uint64_t(5001 - rows));
+    QTRY_COMPARE(bar->value(), 5001 - rows);
 
     // Fewer lines than rows: the first line is at the top, and there is nothing to scroll.
     memo.Lines()->Clear();
@@ -381,7 +385,8 @@ void TestMemo::lineTallerThanViewportIsTopLine()
     const auto perRow = static_cast<std::size_t>(width / memo.Advances()['(']);
     memo.Lines()->Add(std::string(perRow + 1, '('));
     QCoreApplication::processEvents();
-    QCOMPARE(memo.verticalScrollBar()->value(), 101 - (memo.VisibleRowCount() - 1));
+    QCOMPARE(memo.TopLine(), std::uint64_t(101 - (memo.VisibleRowCount() - 1)));
+    QTRY_COMPARE(memo.verticalScrollBar()->value(), 101 - (memo.VisibleRowCount() - 1));
 
     (void)memo.grab(); // paints with the long line at the bottom
 }

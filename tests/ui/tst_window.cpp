@@ -67,6 +67,11 @@ void TestWindow::startsAtTheDesignedPlace()
 
 void TestWindow::controlsHaveAccessibleNames()
 {
+    // The window is a window to screen readers, named by its title, progress included.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Form1);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), Form1->Caption());
+    QCOMPARE(QAccessible::queryAccessibleInterface(Form1->Panel1)->role(), QAccessible::Pane);
     QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(Form1->Memo1);
     QCOMPARE(memo->text(QAccessible::Name), QStringLiteral("Комбинации"));
     QAccessibleInterface* count = QAccessible::queryAccessibleInterface(Form1->CSpinEdit1);

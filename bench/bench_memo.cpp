@@ -1,0 +1,96 @@
+// Usage: bench_memo [MILLIONS]. The listing view over 40 million lines (or MILLIONS million) on
+// the offscreen platform: what a repaint costs at the end, while scrolling a line at a time,
+// a page at a time and in jumps across the whole listing, and what a sync costs when a batch
+// of lines arrives at the end of such a listing.
+#include "BenchUtil.h"
+#include "TMemo.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <string>
+
+namespace {
+
+// Microseconds per call of f over `repeats` calls, the best of three rounds.
+template <class F> double MicrosEach(int repeats, F&& f)
+{
+    return BestOf(3,
+                  [&] {
+                      for (int i = 0; i < repeats; ++i)
+                          f(i);
+                  }) *
+           1e6 / repeats;
+}
+
+void Key(TMemo& memo, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&memo, &press);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const long long millions = argc > 1 ? std::atoll(argv[1]) : 40;
+    const auto lines = static_cast<std::uint64_t>(millions) * 1'000'000;
+    QApplication app(argc, argv);
+    TMemo memo;
+    memo.resize(265, 256);
+    memo.show();
+    QCoreApplication::processEvents();
+
+    // Lines of the length N = 18 gives, numbered so that no two are alike.
+    std::string line = "((a(bc))(d(e(fg)))h)(i(jk))";
+    const std::size_t prefix = line.size();
+    const auto fillStart = std::chrono::steady_clock::now();
+    for (std::uint64_t i = 0; i < lines; ++i) {
+        line.resize(prefix);
+        line += std::to_string(i);
+        memo.Lines()->Add(line);
+    }
+    QCoreApplication::processEvents();
+    const double fill = SecondsSince(fillStart);
+
+    QWidget* view = memo.viewport();
+    const double paintEnd = MicrosEach(2000, [&](int) { view->repaint(); });
+    memo.SetTopLine(lines / 2);
+    const double lineStep = MicrosEach(2000, [&](int i) {
+        memo.SetTopLine(lines / 2 + static_cast<std::uint64_t>(i));
+        view->repaint();
+    });
+    memo.setFocus();
+    memo.SetSelection({lines / 3, 0}, {lines / 3, 0}); // the caret leads the pages
+    memo.SetTopLine(lines / 3);
+    const double pageStep = MicrosEach(500, [&](int) {
+        Key(memo, Qt::Key_PageDown);
+        view->repaint();
+    });
+    const double jump = MicrosEach(1000, [&](int i) {
+        memo.SetTopLine(static_cast<std::uint64_t>(i) * (lines / 1000));
+        view->repaint();
+    });
+    const double barDrag = MicrosEach(1000, [&](int i) {
+        QScrollBar* bar = memo.verticalScrollBar();
+        bar->setValue(static_cast<int>(static_cast<long long>(bar->maximum()) * i / 1000));
+        view->repaint();
+    });
+    memo.SetTopLine(lines); // back at the end
+    const double sync = MicrosEach(200, [&](int i) {
+        for (int k = 0; k < 100; ++k)
+            memo.Lines()->Add(line + std::to_string(i));
+        QCoreApplication::processEvents();
+    });
+
+    std::printf("| %lld M lines | µs |\n|---|---|\n", millions);
+    std::printf("| fill (Add every line), s | %.2f |\n", fill);
+    std::printf("| repaint at the end | %.1f |\n", paintEnd);
+    std::printf("| scroll a line and repaint | %.1f |\n", lineStep);
+    std::printf("| Page Down and repaint | %.1f |\n", pageStep);
+    std::printf("| jump across the listing and repaint | %.1f |\n", jump);
+    std::printf("| drag the bar and repaint | %.1f |\n", barDrag);
+    std::printf("| 100 lines and a sync at the end | %.1f |\n", sync);
+    return 0;
+}
