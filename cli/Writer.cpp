@@ -25,6 +25,13 @@ void Writer::Add(std::string_view line)
     m_buffer.append("\r\n");
 }
 
+void Writer::AddBlock(std::string_view text, std::uint64_t /*lines*/)
+{
+    WriteOut(m_buffer); // keeps the order
+    m_buffer.clear();
+    WriteOut(text);
+}
+
 int Writer::Finish()
 {
     WriteOut(m_buffer);

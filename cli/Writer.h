@@ -1,8 +1,10 @@
 #pragma once
 
+#include "BlockSink.h"
 #include "Combinations.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,14 +16,17 @@ public:
     virtual int Write(std::string_view bytes) = 0;
 };
 
-// Buffers the listing into large writes to one output. After the first failed write it
-// drops everything and asks the enumeration to stop.
-class Writer : public Listing, public LineSink {
+// Writes the listing to one output: the run's blocks of lines as they come (each some hundred
+// kilobytes, computed on every core), single lines buffered into large writes. After the first
+// failed write it drops everything and asks the enumeration to stop.
+class Writer : public Listing, public BlockSink {
 public:
     explicit Writer(ByteOutput& output);
 
     void Clear() override {}
+    // A single line: the report line (both Listing's and the sink's Add).
     void Add(std::string_view line) override;
+    void AddBlock(std::string_view text, std::uint64_t lines) override;
     void ProcessMessages() override {}
     bool StopRequested() override { return m_error != 0; }
 
