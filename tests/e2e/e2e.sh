@@ -33,8 +33,8 @@ cli=$(realpath "$2")
 caption='Для Ксилы за поцелуй. :)))'
 caption_regex='^Для Ксилы за поцелуй\. :\)\)\)$'
 dialog_regex='^Хотите сохранить все комбинации\?$'
-# 3^(20-2): the lines of a whole run on 20 letters.
-full20=387420489
+# 3^(25-2): the lines of a whole run on 25 letters, far more than any run here lists.
+full25=94143178827
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/combinations-e2e.XXXXXX")
 xvfb_pid=
@@ -214,7 +214,8 @@ check_report_line() {
 # --- The program ----------------------------------------------------------------------------
 
 start_program() {
-    LC_ALL=$app_lc_all "$gui" >>"$tmp/app.log" 2>&1 &
+    # On one core, so that a run stopped at once lists megabytes rather than gigabytes.
+    LC_ALL=$app_lc_all taskset -c 0 "$gui" >>"$tmp/app.log" 2>&1 &
     app_pid=$!
     window_shown() {
         window=$(windows_titled "$caption_regex" | head -n 1)
@@ -276,12 +277,12 @@ elif [ -n "${E2E_SCREENSHOT:-}" ]; then
     fail "E2E_SCREENSHOT is set but ImageMagick's import is not installed"
 fi
 
-step "a run on 20 letters stopped with the button, saved over an existing file"
+step "a run on 25 letters stopped with Escape at once, saved over an existing file"
 printf 'old\r\n' >"$tmp/stopped.txt"
-enter_count 20
-press_go
-wait_for 60 "the progress in the title" running
-press_go # now "Стоп"
+enter_count 25
+panel_positions
+# Escape right after the press, so that the listing to save stays small.
+xdotool mousemove --window "$window" "$go_x" "$go_y" click 1 key Escape
 wait_dialog file
 idle_title || fail "the title with the save dialog open is '$(title_of "$window")'"
 type_file_name "$tmp/stopped"
@@ -290,16 +291,17 @@ xdotool key Tab space # to "Да" and press it
 replaced() { ! cmp -s "$tmp/stopped.txt" <(printf 'old\r\n') && no_dialog; }
 wait_for 120 "the stopped listing to replace $tmp/stopped.txt" replaced
 lines=$(wc -l <"$tmp/stopped.txt")
-echo "the stopped run listed $((lines - 1)) of $full20 lines"
-if [ "$lines" -lt 2 ] || [ "$lines" -ge $((full20 / 10)) ]; then
-    fail "the stopped listing has $lines lines; a stopped run should end far before $full20"
+echo "the stopped run listed $((lines - 1)) of $full25 lines"
+if [ "$lines" -lt 2 ] || [ "$lines" -ge $((full25 / 10)) ]; then
+    fail "the stopped listing has $lines lines; a stopped run should end far before $full25"
 fi
 check_report_line "$tmp/stopped.txt"
-cmp <(head -n -1 "$tmp/stopped.txt") <("$cli" 20 | head -n $((lines - 1))) ||
-    fail "the stopped listing is not the start of combinations-cli 20"
+cmp <(head -n -1 "$tmp/stopped.txt") <("$cli" 25 | head -n $((lines - 1))) ||
+    fail "the stopped listing is not the start of combinations-cli 25"
+rm -f "$tmp/stopped.txt"
 
-step "closing the window during a run on 20 letters"
-enter_count 20
+step "closing the window during a run on 25 letters"
+enter_count 25
 press_go
 wait_for 60 "the progress in the title" running
 xdotool key alt+F4 # openbox: close the active window
