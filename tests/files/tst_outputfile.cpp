@@ -75,6 +75,11 @@ struct ContentCase {
     unsigned threads; // 0: the unit's choice
 };
 
+void PrintTo(const ContentCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class WritesContent : public OutputFileTest, public testing::WithParamInterface<ContentCase> {};
 
 TEST_P(WritesContent, ExactlyAndLeavesOnlyTheFile)
@@ -125,6 +130,11 @@ struct Refusal {
     const char* name;
     int error;
 };
+
+void PrintTo(const Refusal& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class Refuses : public OutputFileTest, public testing::WithParamInterface<Refusal> {};
 
@@ -307,6 +317,11 @@ struct Fault {
     const char* faults;
     int error;
 };
+
+void PrintTo(const Fault& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class AFault : public OutputFileTest, public testing::WithParamInterface<Fault> {};
 
