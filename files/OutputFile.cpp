@@ -101,33 +101,16 @@ FileResult OutputFile::Open(const std::string& path, std::optional<std::uint64_t
     if (const int error = ResolveLinks(path, m_target); error != 0)
         return Failure(FileStage::Create, error);
 
-    int targetFd = -1;
-    if (exists) {
-        // Refused exactly when writing into the file would be; O_NONBLOCK so that a file
-        // swapped for a FIFO meanwhile cannot block here.
-        targetFd = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (targetFd < 0)
-            return Failure(FileStage::Create, errno);
-        struct stat opened {};
-        if (::fstat(targetFd, &opened) != 0 || opened.st_dev != old.st_dev ||
-            opened.st_ino != old.st_ino) {
-            ::close(targetFd);
-            return Failure(FileStage::Create, NotRegularFile);
-        }
-        ::fcntl(targetFd, F_SETFL, 0);
-        m_oldSize = static_cast<std::uint64_t>(old.st_size);
-    }
+    // Refused exactly when writing into the file would be (permissions, ACLs, a read-only
+    // file system, an immutable file), without opening it.
+    if (exists && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
+        return Failure(FileStage::Create, errno);
 
     FileResult result = OpenTemporary(DirName(m_target));
     if (result && exists && (result->error == EACCES || result->error == EPERM)) {
         // The folder is closed to us but the file is not: rewrite it in place.
-        m_fd = targetFd;
-        targetFd = -1;
-        m_inPlace = true;
-        result.reset();
+        result = OpenInPlace(old);
     }
-    if (targetFd >= 0)
-        ::close(targetFd);
     if (result)
         return result;
     if (exists && !m_inPlace)
@@ -138,6 +121,24 @@ FileResult OutputFile::Open(const std::string& path, std::optional<std::uint64_t
             Discard();
     }
     return result;
+}
+
+FileResult OutputFile::OpenInPlace(const struct stat& old)
+{
+    // O_NONBLOCK: a file swapped for a FIFO meanwhile cannot block here.
+    const int fd = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Failure(FileStage::Create, errno);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != old.st_dev || opened.st_ino != old.st_ino) {
+        ::close(fd);
+        return Failure(FileStage::Create, NotRegularFile);
+    }
+    ::fcntl(fd, F_SETFL, 0);
+    m_fd = fd;
+    m_inPlace = true;
+    m_oldSize = static_cast<std::uint64_t>(old.st_size);
+    return {};
 }
 
 FileResult OutputFile::OpenTemporary(const std::string& folder)
@@ -237,12 +238,14 @@ FileResult OutputFile::Commit()
     m_fd = -1;
     if (::close(fd) != 0)
         return Failure(FileStage::Write, errno);
-    if (m_named.empty())
-        return {}; // in place, or linked in under the target's own name
-    if (::rename(m_named.c_str(), m_target.c_str()) != 0)
-        return Failure(FileStage::Write, errno);
-    m_named.clear();
-    // The rename itself on the disk.
+    if (m_inPlace)
+        return {};
+    if (!m_named.empty()) {
+        if (::rename(m_named.c_str(), m_target.c_str()) != 0)
+            return Failure(FileStage::Write, errno);
+        m_named.clear();
+    }
+    // The new name itself on the disk.
     const int folder = ::open(DirName(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);

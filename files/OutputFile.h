@@ -71,6 +71,7 @@ public:
 
 private:
     FileResult OpenTemporary(const std::string& folder);
+    FileResult OpenInPlace(const struct stat& old);
     FileResult Reserve(std::uint64_t size);
     FileResult LinkIn();
     void KeepOwnerAndMode(const struct stat& old) const;

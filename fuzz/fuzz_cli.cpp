@@ -1,7 +1,7 @@
 // Drives the command-line companion's RunCli with arguments split from the input at zero
 // bytes, as argv would hold them, and checks what comes out against the argument rules of
 // its usage text: help, a usage error (status 2, a message, nothing written), or a run
-// whose listing is complete (status 0) or whose failed write is reported (status 1).
+// whose listing is complete (status 0) or whose refused output file is reported (status 1).
 //
 // Runs stay tiny: an input whose count would be above SmallestUnrunCount - 1 is only run
 // when the rules say it ends before the listing starts. Every output file is one of two
@@ -215,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fixture& fixture = TheFixture();
     std::vector<std::size_t> operands;
     const Expected expected = Expect(args, operands);
-    // An operand "full" stands for a device that refuses every write.
+    // An operand "full" stands for a device, which is no file to replace.
     const bool toFull = expected.output && args[*expected.output] == "full";
     for (std::size_t at : operands)
         args[at] = args[at] == "full" ? "/dev/full" : fixture.File();
@@ -242,9 +242,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case Expected::Run:
         if (toFull) {
-            if (status != ExitWriteFailed || err.find("cannot write") == std::string::npos ||
+            if (status != ExitWriteFailed ||
+                err.find("cannot create /dev/full: not a regular file") == std::string::npos ||
                 !out.empty() || !entries.empty())
-                Fail(args, status, err, "a failed write is status 1 with a message");
+                Fail(args, status, err, "a device as the output is status 1 with a message");
         } else if (expected.output) {
             const std::optional<std::string> file = fixture.FileContent();
             if (status != ExitOk || !err.empty() || !out.empty() || entries.size() != 1 || !file ||

@@ -116,10 +116,9 @@ FileResult WriteShowingProgress(const std::string& path, const FileContent& cont
         QObject::connect(dialog.get(), &QProgressDialog::canceled, [&] { state.cancel = true; });
         ShowProgress(*dialog, state, content.Size());
         dialog->show();
-        while (!state.finished) {
-            // Returns early only when the application is told to quit.
-            loop.exec();
-        }
+        // Returns early only when the application is told to quit; the join below then
+        // waits for the writing thread.
+        loop.exec();
     }
     writer.join();
     if (state.failure)

@@ -75,6 +75,11 @@ struct ContentCase {
     unsigned threads; // 0: the unit's choice
 };
 
+void PrintTo(const ContentCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class WritesContent : public OutputFileTest, public testing::WithParamInterface<ContentCase> {};
 
 TEST_P(WritesContent, ExactlyAndLeavesOnlyTheFile)
@@ -126,7 +131,22 @@ struct Refusal {
     int error;
 };
 
-class Refuses : public OutputFileTest, public testing::WithParamInterface<Refusal> {};
+void PrintTo(const Refusal& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class Refuses : public OutputFileTest, public testing::WithParamInterface<Refusal> {
+protected:
+    ~Refuses() override
+    {
+        for (int fd : m_pipe) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    int m_pipe[2] = {-1, -1};
+};
 
 TEST_P(Refuses, BeforeWritingAndChangesNothing)
 {
@@ -150,6 +170,10 @@ TEST_P(Refuses, BeforeWritingAndChangesNothing)
         std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", target.c_str());
         ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
         ::close(s);
+    } else if (name == "standard_output_as_a_pipe") {
+        // What /dev/stdout leads to when the output is piped.
+        ASSERT_EQ(::pipe(m_pipe), 0);
+        target = "/proc/self/fd/" + std::to_string(m_pipe[1]);
     } else if (name == "link_loop") {
         fs::create_symlink("target", target);
     }
@@ -168,6 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Refusal{"empty_name", ENOENT}, Refusal{"missing_folder", ENOENT},
                     Refusal{"directory", EISDIR}, Refusal{"fifo_without_reader", NotRegularFile},
                     Refusal{"link_to_a_fifo", NotRegularFile}, Refusal{"socket", NotRegularFile},
+                    Refusal{"standard_output_as_a_pipe", NotRegularFile},
                     Refusal{"link_loop", ELOOP}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -307,6 +332,11 @@ struct Fault {
     const char* faults;
     int error;
 };
+
+void PrintTo(const Fault& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class AFault : public OutputFileTest, public testing::WithParamInterface<Fault> {};
 

@@ -12,6 +12,11 @@ struct ArgumentsCase {
     const char* says = "";
 };
 
+void PrintTo(const ArgumentsCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 CliOptions Count(std::int32_t count, std::optional<std::string> output = std::nullopt)
 {
     return CliOptions{.help = false, .count = count, .output = std::move(output)};

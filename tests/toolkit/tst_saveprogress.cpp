@@ -17,15 +17,22 @@ namespace {
 
 constexpr std::uint64_t Megabyte = std::uint64_t{1} << 20;
 
-// 64 MB whose every read of a piece takes a while, so that a save of it lasts over a second.
-class SlowContent : public FileContent {
+// 64 MB whose reads wait until the test lets them go on (or ten seconds have passed), so that
+// the save lasts as long as the test needs.
+class GatedContent : public FileContent {
 public:
+    void Open() { m_open = true; }
+
     std::uint64_t Size() const override { return 64 * Megabyte; }
     void Read(std::uint64_t offset, char* out, std::size_t length) const override
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        for (int waited = 0; !m_open && waited < 2000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::memset(out, static_cast<int>('a' + offset / (8 * Megabyte)), length);
     }
+
+private:
+    std::atomic<bool> m_open{false};
 };
 
 QByteArray ReadAll(const QString& path)
@@ -61,16 +68,18 @@ void SaveProgressTest::longSaveShowsProgressAndKeepsEventsGoing()
     ticker.start(10);
     QString label;
     int value = -1;
+    GatedContent content;
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&] {
         if (QProgressDialog* dialog = ShownProgressDialog()) {
             label = dialog->labelText();
             value = std::max(value, dialog->value());
+            content.Open();
         }
     });
     watch.start(20);
 
-    QVERIFY(SaveBytesToFile(path, SlowContent()));
+    QVERIFY(SaveBytesToFile(path, content));
 
     QVERIFY2(ticks > 0, "no events were handled during the save");
     QVERIFY2(value >= 0, "no progress dialog was shown");
@@ -94,6 +103,7 @@ void SaveProgressTest::cancelKeepsOldFile()
     }
     QFile::copy(path, dir.filePath("other.txt"));
     bool pressed = false;
+    GatedContent content;
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&] {
         QProgressDialog* dialog = ShownProgressDialog();
@@ -104,10 +114,11 @@ void SaveProgressTest::cancelKeepsOldFile()
         QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
         pressed = true;
         QTest::mouseClick(cancel, Qt::LeftButton);
+        content.Open();
     });
     watch.start(20);
 
-    QVERIFY2(!SaveBytesToFile(path, SlowContent()), "the save was not cancelled");
+    QVERIFY2(!SaveBytesToFile(path, content), "the save was not cancelled");
 
     QVERIFY(pressed);
     QCOMPARE(ReadAll(path), QByteArray("the old listing"));
