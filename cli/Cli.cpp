@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include "Combinations.h"
+#include "ListingIndex.h"
 #include "Options.h"
 #include "OutputFile.h"
 #include "Writer.h"
@@ -66,6 +67,9 @@ private:
     OutputFile& m_file;
 };
 
+// The most a report line takes with its CR LF ("Время работы: -596:-31:-23.-648").
+constexpr std::uint64_t ReportLineRoom = 64;
+
 int StatusOfWrite(int error)
 {
     return error == EPIPE ? ExitPipeClosed : error == 0 ? ExitOk : ExitWriteFailed;
@@ -79,10 +83,14 @@ int Run(const CliOptions& options, int outFd, std::ostream& err)
         help.Write(Usage);
         return StatusOfWrite(help.Finish());
     }
-    // The size is not known in advance, so nothing is reserved.
     OutputFile file;
     if (options.output) {
-        if (const FileResult result = file.Open(*options.output, std::nullopt)) {
+        // The listing's size is known before it is made, all but the report line's few bytes:
+        // a disk without room for it is refused at once, the old file untouched.
+        const std::uint64_t size = ListingIndex(options.count).TextBytes();
+        const std::uint64_t reserve =
+            size > UINT64_MAX - ReportLineRoom ? size : size + ReportLineRoom;
+        if (const FileResult result = file.Open(*options.output, reserve)) {
             err << "combinations-cli: cannot create " << *options.output << ": " << result->Reason()
                 << "\n";
             return ExitWriteFailed;

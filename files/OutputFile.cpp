@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,6 +175,8 @@ void OutputFile::KeepOwnerAndMode(const struct stat& old) const
 
 FileResult OutputFile::Reserve(std::uint64_t size)
 {
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return Failure(FileStage::Write, EFBIG);
     if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0 ||
         IsUnsupported(errno))
         return {};

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -293,7 +295,8 @@ TEST_P(CliKilled, LeavesNothingBehindAndTheOldFileAsItWas)
     if (child == 0) {
         std::signal(GetParam(), SIG_DFL);
         std::ostringstream err;
-        ::_exit(RunCli({"20", "-o", file.string()}, STDOUT_FILENO, err)); // minutes of work
+        SetInjectedFaults("slowwrite"); // 185 MB at 64 MB/s: seconds of work
+        ::_exit(RunCli({"16", "-o", file.string()}, STDOUT_FILENO, err));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(::kill(child, GetParam()), 0);
@@ -309,23 +312,48 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliKilled, testing::Values(SIGTERM, SIGHUP, SI
 
 #if !defined(__SANITIZE_ADDRESS__)
 // Address space just above what the process holds: the first long line does not fit.
+// The real program, a fresh process whose address space is limited to a little more than it
+// takes to start: a run on a million letters needs tens of megabytes it cannot have. (To
+// standard output: with -o, so long a listing is refused before anything is made, since no
+// file could hold it.)
 TEST_F(CliTest, OutOfMemoryEndsWithAMessageAndItsOwnStatus)
+{
+    int errPipe[2];
+    ASSERT_EQ(::pipe(errPipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlim_t bytes = rlim_t{40} << 20;
+        const rlimit limit{bytes, bytes};
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        if (::setrlimit(RLIMIT_AS, &limit) != 0 || devNull < 0 ||
+            ::dup2(devNull, STDOUT_FILENO) < 0 || ::dup2(errPipe[1], STDERR_FILENO) < 0)
+            ::_exit(100);
+        ::execl(COMBINATIONS_CLI, COMBINATIONS_CLI, "1000000", static_cast<char*>(nullptr));
+        ::_exit(101);
+    }
+    ::close(errPipe[1]);
+    std::string err;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, static_cast<std::size_t>(n));
+    ::close(errPipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), ExitOutOfMemory);
+    EXPECT_EQ(err, OutOfMemoryMessage);
+}
+
+#endif
+
+TEST_F(CliTest, AListingNoFileCouldHoldIsRefusedBeforeAByteIsWritten)
 {
     const fs::path file = m_dir / "listing.txt";
     WriteAll(file, "old");
-    const int status = normal_user::InChild([&] {
-        std::ostringstream err;
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        const rlim_t bytes = static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE)) + (2 << 20);
-        const rlimit limit{bytes, bytes};
-        if (::setrlimit(RLIMIT_AS, &limit) != 0)
-            return 10;
-        const int exit = RunCli({"1000000", "-o", file.string()}, STDOUT_FILENO, err);
-        return exit == ExitOutOfMemory && err.str() == OutOfMemoryMessage ? 0 : 11;
-    });
-    EXPECT_EQ(status, 0);
+    std::ostringstream err;
+    EXPECT_EQ(RunCli({"1000000", "-o", file.string()}, STDOUT_FILENO, err), ExitWriteFailed);
+    EXPECT_NE(err.str().find("File too large"), std::string::npos) << err.str();
     EXPECT_EQ(ReadAll(file), "old");
     EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
 }
-#endif

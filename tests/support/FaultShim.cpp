@@ -49,6 +49,17 @@ int Fail(int error)
     return -1;
 }
 
+// "slowwrite": a disk that takes a millisecond for each 64 KiB.
+constexpr size_t SlowWriteBytes = 64 * 1024;
+
+size_t SlowDown(int fd, size_t size)
+{
+    if (!Injected("slowwrite") || !IsRegular(fd))
+        return size;
+    ::usleep(1000);
+    return size < SlowWriteBytes ? size : SlowWriteBytes;
+}
+
 int OpenWith(const char* name, const char* path, int flags, va_list args)
 {
     mode_t mode = 0;
@@ -79,21 +90,23 @@ ssize_t write(int fd, const void* data, size_t size)
 {
     if (Injected("write") && IsRegular(fd))
         return Fail(ENOSPC);
-    return Next<ssize_t(int, const void*, size_t)>("write")(fd, data, size);
+    return Next<ssize_t(int, const void*, size_t)>("write")(fd, data, SlowDown(fd, size));
 }
 
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
 {
     if (Injected("write") && IsRegular(fd))
         return Fail(ENOSPC);
-    return Next<ssize_t(int, const void*, size_t, off_t)>("pwrite")(fd, data, size, offset);
+    return Next<ssize_t(int, const void*, size_t, off_t)>("pwrite")(fd, data, SlowDown(fd, size),
+                                                                    offset);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t size, off_t offset)
 {
     if (Injected("write") && IsRegular(fd))
         return Fail(ENOSPC);
-    return Next<ssize_t(int, const void*, size_t, off_t)>("pwrite64")(fd, data, size, offset);
+    return Next<ssize_t(int, const void*, size_t, off_t)>("pwrite64")(fd, data, SlowDown(fd, size),
+                                                                      offset);
 }
 
 int fallocate(int fd, int mode, off_t offset, off_t length)

@@ -7,4 +7,5 @@
 //   write      write() and pwrite() to a regular file fail with ENOSPC
 //   fallocate  fallocate() fails with ENOSPC
 //   tmpfile    open() with O_TMPFILE fails with EOPNOTSUPP, as on a file system without it
+//   slowwrite  write() and pwrite() to a regular file take 1 ms and write at most 64 KiB
 extern "C" void SetInjectedFaults(const char* faults);
