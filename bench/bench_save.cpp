@@ -1,11 +1,13 @@
-// Usage: bench_save [N]. Saving a run's listing (N = 16, 185 MB, unless given) with the
-// window's save and with the companion's -o, beside copying a file of the same size on the
-// same disk, without and with a sync to the disk (both saves sync before they replace the
-// old file); then the longest wait between two repaints of a window while the window's save
-// runs. Run it from a folder on the disk to measure; its files are removed.
+// Usage: bench_save [N]. Saving a run's listing (N = 16, 185 MB, unless given), computed from
+// its line numbers as the window keeps it, with the window's save and with the companion's -o,
+// beside copying a file of the same size on the same disk, without and with a sync to the disk
+// (both saves sync before they replace the old file); then the longest wait between two
+// repaints of a window while the window's save runs. Run it from a folder on the disk to
+// measure; its files are removed.
 #include "BenchUtil.h"
 #include "Cli.h"
-#include "FileSave.h"
+#include "ListingIndex.h"
+#include "TMemo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,12 +74,18 @@ void PrintRow(const char* what, double s, double mb, double reference)
 int main(int argc, char** argv)
 {
     const int n = argc > 1 ? std::atoi(argv[1]) : 16;
-    StoreRun run(n);
-    run.Run();
-    const std::string_view text = run.Store().Text();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The memo's lines as a whole run leaves them: computed from their numbers, then the
+    // report line.
+    TMemo memo;
+    TMemoLines& lines = *memo.Lines();
+    lines.StartRun(n);
+    lines.AddReached(ListingIndex(n).Lines());
+    lines.AddLast(FormatElapsed(0));
     namespace fs = std::filesystem;
 
-    const double save = BestOf(3, [&] { SaveBytesToFile("bench_save.txt", text); });
+    const double save = BestOf(3, [&] { lines.SaveToFile(QStringLiteral("bench_save.txt")); });
     const double companion = BestOf(3, [&] {
         std::ostringstream err;
         RunCli({std::to_string(n), "-o", "bench_cli.txt"}, STDOUT_FILENO, err);
@@ -92,7 +100,7 @@ int main(int argc, char** argv)
     fs::remove("bench_cli.txt");
     fs::remove("bench_copy.txt");
 
-    const double mb = static_cast<double>(text.size()) / 1e6;
+    const double mb = static_cast<double>(lines.Source().TextBytes()) / 1e6;
     std::printf("| %.0f MB (N = %d) | s | MB/s | this / copy and sync |\n|---|---|---|---|\n", mb,
                 n);
     PrintRow("window's save (reserve, write, sync, replace)", save, mb, copySync);
@@ -101,15 +109,13 @@ int main(int argc, char** argv)
     PrintRow("copy a file and sync it", copySync, mb, copySync);
 
     // The window's save once more, from a window's event handler as the program calls it.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     PaintClock window;
     window.show();
     double seconds = 0;
     QTimer::singleShot(200, [&] {
         window.Reset();
         const auto start = std::chrono::steady_clock::now();
-        SaveBytesToFile("bench_save.txt", text);
+        lines.SaveToFile(QStringLiteral("bench_save.txt"));
         seconds = SecondsSince(start);
         app.quit();
     });
