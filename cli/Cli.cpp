@@ -33,9 +33,10 @@ Options:
                      and on the disk, keeping its mode (and owner and group where allowed);
                      on failure or when killed it stays as it was and nothing is left
                      behind. A target that exists and is not a regular file (a FIFO, a
-                     device, /dev/stdout), or that may not be written, is refused. In a
-                     folder that may not be written, a writable FILE is rewritten in place
-                     (not kept on failure).
+                     device, /dev/stdout), or that may not be written, is refused, and so
+                     is a listing larger than the disk has room for, before anything is
+                     written. In a folder that may not be written, a writable FILE is
+                     rewritten in place (not kept on failure).
   -h, --help         show this text
 
 Exit status: 0 done; 1 a write failed (message on standard error); 2 a bad argument or
