@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "BlockSink.h"
 #include "Combinations.h"
 #include "Unit1.h"
 
@@ -95,6 +96,8 @@ private slots:
     void panelStaysAtTheBottomWhenTheWindowGrows();
     void goListsEveryVariant_data();
     void goListsEveryVariant();
+    void theMemoGivesBackTheLinesTheRunEmitted_data();
+    void theMemoGivesBackTheLinesTheRunEmitted();
     void emptyOrJunkCountRunsWithZero_data();
     void emptyOrJunkCountRunsWithZero();
     void steppingUpTwiceFromThreeRunsFive_data();
@@ -257,6 +260,66 @@ void TestForm::goListsEveryVariant()
     QCOMPARE(m_prompter.filterLabel, QStringLiteral("Текстовые файлы (*.txt)"));
     QCOMPARE(m_prompter.pattern, QStringLiteral("*.txt"));
     VerifyIdleAfterRun();
+}
+
+// The memo keeps no line of a run; every line it gives back is computed from its number. They
+// must be the lines the enumeration emitted, byte for byte, at sizes where the run goes on
+// one thread and where it goes on every core.
+void TestForm::theMemoGivesBackTheLinesTheRunEmitted_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("9 letters, one thread") << 9;
+    QTest::newRow("14 letters, every core") << 14;
+}
+
+void TestForm::theMemoGivesBackTheLinesTheRunEmitted()
+{
+    QFETCH(int, count);
+    class Recorder : public BlockSink {
+    public:
+        std::string text;
+        std::uint64_t lines = 0;
+        void AddBlock(std::string_view block, std::uint64_t blockLines) override
+        {
+            text.append(block);
+            lines += blockLines;
+        }
+        void ProcessMessages() override {}
+    };
+    class Fixed : public CountSource {
+    public:
+        explicit Fixed(int n) : m_n(n) {}
+        std::int32_t Value() override { return m_n; }
+
+    private:
+        int m_n;
+    };
+    class Report : public Listing {
+    public:
+        void Clear() override {}
+        void Add(std::string_view) override {}
+    };
+    Recorder emitted;
+    Report report;
+    Fixed source(count);
+    SystemTicks ticks;
+    RunCombinations(report, source, ticks, emitted);
+
+    TypeCount(QString::number(count));
+    PressGo();
+    const TMemoLines& lines = *Form1->Memo1->Lines();
+    QCOMPARE(lines.Count(), emitted.lines + 1);
+    const std::string text = lines.Text();
+    QCOMPARE(text.size(), emitted.text.size() + lines.Line(lines.Count() - 1).size() + 2);
+    QVERIFY(text.compare(0, emitted.text.size(), emitted.text) == 0);
+    // Line by line too, as the view and the screen reader read them.
+    std::string scratch;
+    std::size_t at = 0;
+    for (std::uint64_t i = 0; i + 1 < lines.Count(); ++i) {
+        const std::string_view line = lines.Source().Line(i, scratch);
+        QVERIFY2(emitted.text.compare(at, line.size(), line) == 0, qPrintable(QString::number(i)));
+        at += line.size() + 2;
+    }
 }
 
 void TestForm::emptyOrJunkCountRunsWithZero_data()
