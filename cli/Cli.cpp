@@ -92,8 +92,10 @@ int Run(const CliOptions& options, int outFd, std::ostream& err)
         const std::uint64_t reserve =
             size > UINT64_MAX - ReportLineRoom ? size : size + ReportLineRoom;
         if (const FileResult result = file.Open(*options.output, reserve)) {
-            err << "combinations-cli: cannot create " << *options.output << ": " << result->Reason()
-                << "\n";
+            // Reserving the space comes after creating the file: that fails as a write.
+            err << "combinations-cli: "
+                << (result->stage == FileStage::Create ? "cannot create " : "cannot write ")
+                << *options.output << ": " << result->Reason() << "\n";
             return ExitWriteFailed;
         }
     }
