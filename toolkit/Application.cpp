@@ -4,8 +4,11 @@
 #include <QEventLoop>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTranslator>
 #include <algorithm>
+#include <memory>
 
 TApplication* Application = nullptr;
 
@@ -52,8 +55,45 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
+namespace {
+
+// Threads for Qt's raster painter, which cuts large fills into pieces for the global thread
+// pool and waits for all of them. A piece handed to a pool thread that cannot be started is
+// lost and the wait never ends: at a thread limit (a run starts a worker on every core) the
+// window would hang in its next paint. So the pool's threads are started once, now, and kept
+// for good; painting then never needs a new thread.
+constexpr int PaintThreads = 4;
+
+void KeepPaintThreads()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    pool->setMaxThreadCount(PaintThreads);
+    // Tasks that each wait until all have started, so that every thread is started at once.
+    // They share what they wait on, since a task that did not get a thread never runs.
+    struct Gate {
+        QSemaphore started;
+        QSemaphore release;
+    };
+    const auto gate = std::make_shared<Gate>();
+    for (int t = 0; t < PaintThreads; ++t) {
+        pool->start([gate] {
+            gate->started.release();
+            gate->release.tryAcquire(1, 1000);
+        });
+    }
+    const bool all = gate->started.tryAcquire(PaintThreads, 1000);
+    gate->release.release(PaintThreads);
+    if (!all)
+        qWarning(
+            "Not every painting thread could be started; painting may stall at a thread limit");
+}
+
+} // namespace
+
 void TApplication::Initialize()
 {
+    KeepPaintThreads();
     QApplication::setApplicationName(QStringLiteral("Combinations"));
     // The program speaks Russian, so Qt's own dialogs (the file dialog's labels and buttons)
     // do too, where Qt's translations are installed.
