@@ -25,6 +25,18 @@ std::string DirName(const std::string& path)
     return path.substr(0, slash);
 }
 
+// A name for one of the process's open descriptors (/dev/stdout leads to one): replacing what
+// it leads to would take the file from under whoever opened it, a shell's redirection say.
+bool ThroughDescriptor(const std::string& path)
+{
+    if (path.starts_with("/dev/fd/"))
+        return true;
+    if (!path.starts_with("/proc/"))
+        return false;
+    const std::size_t pid = path.find('/', 6);
+    return pid != std::string::npos && path.compare(pid, 4, "/fd/") == 0;
+}
+
 // Follows symbolic links in the last component of `path` to the name that is to be replaced;
 // a link to nothing gives the name it points at. Returns 0 or an errno.
 int ResolveLinks(std::string path, std::string& target)
@@ -37,6 +49,8 @@ int ResolveLinks(std::string path, std::string& target)
             target = path;
             return 0;
         }
+        if (ThroughDescriptor(path))
+            return NotRegularFile;
         if (!S_ISLNK(info.st_mode)) {
             target = path;
             return 0;
@@ -177,6 +191,7 @@ FileResult OutputFile::Reserve(std::uint64_t size)
 {
     if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
         return Failure(FileStage::Write, EFBIG);
+    m_reserved = size;
     if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0 ||
         IsUnsupported(errno))
         return {};
@@ -293,9 +308,15 @@ FileResult OutputFile::LinkIn()
 void OutputFile::Discard() noexcept
 {
     if (m_fd >= 0) {
-        // In place and not yet written: only the reserved space goes.
+        // In place: not yet written, the old content stays as it was; in either case the space
+        // reserved past what the file now holds goes back.
+        struct stat now {};
         if (m_inPlace && m_end == 0)
             (void)::ftruncate(m_fd, static_cast<off_t>(m_oldSize));
+        if (m_inPlace && m_reserved > 0 && ::fstat(m_fd, &now) == 0 &&
+            static_cast<std::uint64_t>(now.st_size) < m_reserved)
+            (void)::fallocate(m_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, now.st_size,
+                              static_cast<off_t>(m_reserved) - now.st_size);
         ::close(m_fd);
         m_fd = -1;
     }

@@ -82,6 +82,7 @@ private:
     int m_fd = -1;
     bool m_inPlace = false;
     std::uint64_t m_oldSize = 0;
+    std::uint64_t m_reserved = 0;
     std::uint64_t m_end = 0;
     std::uint64_t m_syncStarted = 0;
 };

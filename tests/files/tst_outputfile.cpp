@@ -327,6 +327,19 @@ TEST_F(InPlaceTest, ADiskWithoutRoomLeavesTheOldContent)
     EXPECT_EQ(ReadAll(m_file), std::string(3000, 'o'));
 }
 
+TEST_F(InPlaceTest, AFailedRewriteGivesBackTheSpaceItReserved)
+{
+    const int status = normal_user::Run([&] {
+        SetInjectedFaults("write");
+        const FileResult result = Save(m_file, Pattern(41 * Megabyte));
+        return result && result->stage == FileStage::Write ? 0 : 1;
+    });
+    ASSERT_NE(status, -1) << "could not run as a normal user";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadAll(m_file), std::string(3000, 'o'));
+    EXPECT_LT(StatOf(m_file).st_blocks * 512, 1 << 20);
+}
+
 struct Fault {
     const char* name;
     const char* faults;

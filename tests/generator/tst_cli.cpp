@@ -17,6 +17,7 @@
 #include <sstream>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -198,6 +199,28 @@ TEST_F(CliTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ReadAll(file), old);
     EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
+}
+
+// /dev/stdout, /dev/fd/N and /proc/self/fd/N name an open descriptor: replacing the file it
+// leads to would take it from under whoever opened it, a shell's redirection say.
+TEST_F(CliTest, RefusesANameForAnOpenDescriptorOfARegularFile)
+{
+    const fs::path file = m_dir / "log.txt";
+    WriteAll(file, "before\n");
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    for (const std::string& name :
+         {"/dev/fd/" + std::to_string(fd), "/proc/self/fd/" + std::to_string(fd)}) {
+        EXPECT_EQ(Run({"3", "-o", name}), ExitWriteFailed) << name;
+        EXPECT_NE(m_err.find("not a regular file"), std::string::npos) << m_err;
+    }
+    ::close(fd);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(ReadAll(file), "before\n");
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 TEST_F(CliTest, HelpDescribesTheCountRulesAndOptions)
