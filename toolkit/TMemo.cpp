@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -271,6 +272,7 @@ void TMemo::SetSelection(TextPosition anchor, TextPosition caret)
 void TMemo::SelectAll()
 {
     SetSelection({}, EndPosition(m_lines.Source()));
+    OfferPrimarySelection();
 }
 
 void TMemo::MoveCaret(TextPosition caret, bool extend)
@@ -309,6 +311,12 @@ void TMemo::CopyToClipboard()
     // Over the limit the copy is refused outright: a cut-off copy would pass for the whole.
     if (SelectedBytes() > m_copyLimit) {
         QApplication::beep();
+        QToolTip::showText(mapToGlobal(rect().center()),
+                           QStringLiteral("Не скопировано: выделено %1 МБ, а копировать можно "
+                                          "не больше %2 МБ.")
+                               .arg((SelectedBytes() + (1 << 20) - 1) >> 20)
+                               .arg(m_copyLimit >> 20),
+                           this);
         return;
     }
     QGuiApplication::clipboard()->setText(SelectedText());
@@ -317,9 +325,15 @@ void TMemo::CopyToClipboard()
 void TMemo::OfferPrimarySelection()
 {
     // X11's primary selection, for a middle-click paste; over the limit it is not offered.
+    // Over the limit an earlier selection of ours is taken back, so that a paste does not give
+    // text that is no longer selected.
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection() && SelectedBytes() <= m_copyLimit)
+    if (!clipboard->supportsSelection())
+        return;
+    if (SelectedBytes() <= m_copyLimit)
         clipboard->setText(SelectedText(), QClipboard::Selection);
+    else if (clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
 }
 
 QMenu* TMemo::CreateContextMenu(QWidget* parent)

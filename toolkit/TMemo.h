@@ -27,8 +27,8 @@ const std::array<QChar, 256>& MemoCopyChars();
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    // Copy refuses a selection of more bytes than this (with a beep, leaving the clipboard as
-    // it was): the text would take twice as much again as a QString.
+    // Copy refuses a selection of more bytes than this, with a beep and a note, leaving the
+    // clipboard as it was: the text would take twice as much again as a QString.
     static constexpr std::uint64_t MaxCopyBytes = 64ull << 20;
     // Pixels between the viewport's left edge and the text.
     static constexpr int TextMargin = MemoLayout::TextMargin;

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <iconv.h>
 #include <memory>
 #include <optional>
@@ -583,6 +584,12 @@ void TestMemo::mouseSelectionIsOfferedForMiddleClick()
     QTest::mouseMove(view, QPoint(view->width() - 5, y));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->width() - 5, y));
     QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("((ab)c)"));
+
+    // A selection too large to offer takes the earlier one back: a paste must not give text
+    // that is no longer selected.
+    memo.SetCopyLimit(3);
+    memo.SelectAll();
+    QCOMPARE(clipboard->text(QClipboard::Selection), QString());
 }
 
 void TestMemo::copyIsRefusedOverTheLimit()
@@ -599,6 +606,9 @@ void TestMemo::copyIsRefusedOverTheLimit()
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     memo.CopyToClipboard();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    // Said, not only beeped.
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains(QStringLiteral("64 МБ")), qPrintable(QToolTip::text()));
 
     // At the limit exactly the copy goes through; one byte over, it does not.
     memo.Lines()->Clear();
