@@ -7,19 +7,8 @@ std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::strin
 {
     std::optional<std::string> countText;
     CliOptions options;
-    bool optionsEnded = false; // after "--" every argument is the count
     for (std::size_t a = 0; a < args.size(); ++a) {
         const std::string& arg = args[a];
-        if (optionsEnded) {
-            if (countText)
-                return UsageError{"unexpected argument '" + arg + "'"};
-            countText = arg;
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
         if (arg == "-h" || arg == "--help")
             return CliOptions{.help = true, .count = 0, .output = std::nullopt};
         if (arg == "-o" || arg == "--output") {

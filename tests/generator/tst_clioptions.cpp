@@ -53,9 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"help_after_a_count", {"3", "--help"}, Help},
         ArgumentsCase{"help_before_a_bad_count", {"--help", "abc"}, Help},
         ArgumentsCase{"help_as_the_output_name", {"3", "-o", "--help"}, Count(3, "--help")},
-        ArgumentsCase{"count_after_the_end_of_options", {"--", "3"}, Count(3)},
-        ArgumentsCase{
-            "help_after_the_end_of_options", {"--", "--help"}, std::nullopt, "not a count"},
         ArgumentsCase{"no_arguments", {}, std::nullopt, "missing count"},
         ArgumentsCase{"empty_output_name", {"3", "-o", ""}, std::nullopt, "file name is empty"},
         ArgumentsCase{"output_without_name", {"3", "--output"}, std::nullopt, "needs a file"},
