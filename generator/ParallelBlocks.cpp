@@ -1,5 +1,6 @@
 #include "ParallelBlocks.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -111,7 +112,9 @@ bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
             threads.emplace_back([this, k = kernel.get()] { Work(*k); });
         } catch (const std::exception& e) { // std::system_error, or std::bad_alloc
             // Fewer workers: the others take its chunks.
-            std::fprintf(stderr, "combinations: a worker thread did not start: %s\n", e.what());
+            // Named as the program that runs it: the window or the companion.
+            std::fprintf(stderr, "%s: a worker thread did not start: %s\n",
+                         program_invocation_short_name, e.what());
             break;
         }
     }
