@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     TMemoLines& lines = *memo.Lines();
     lines.StartRun(n);
     lines.AddReached(ListingIndex(n).Lines());
-    lines.AddLast(FormatElapsed(0));
+    lines.Add(FormatElapsed(0));
     namespace fs = std::filesystem;
 
     const double save = BestOf(3, [&] { lines.SaveToFile(QStringLiteral("bench_save.txt")); });

@@ -112,7 +112,6 @@ void GrowableRegion::Release() noexcept
     m_capacity = 0;
 }
 
-
 std::uint64_t LineStore::LineAt(std::uint64_t offset) const
 {
     // The last line that starts at or before `offset`.

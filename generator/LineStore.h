@@ -21,12 +21,11 @@ public:
     GrowableRegion& operator=(const GrowableRegion&) = delete;
     ~GrowableRegion() { Release(); }
 
-    // n more bytes at the end, growing the region while fewer than `keepFree` bytes would be
-    // left after them; throws std::bad_alloc when the system refuses.
-    char* Extend(std::size_t n, std::size_t keepFree = 0)
+    // n more bytes at the end; throws std::bad_alloc when the system refuses.
+    char* Extend(std::size_t n)
     {
-        if (n > m_capacity - m_size || keepFree > m_capacity - m_size - n)
-            Grow(n + keepFree);
+        if (n > m_capacity - m_size)
+            Grow(n);
         char* p = m_data + m_size;
         m_size += n;
         m_publishedSize.store(m_size, std::memory_order_relaxed);
@@ -69,10 +68,23 @@ public:
         m_count = 0;
     }
 
-    // Regular lines leave a reserve at the end of the memory they have, which only AddLast
-    // takes: when memory runs out, a run still has room for its report line.
-    void Add(std::string_view line) { Append(line, IndexReserve, TextReserve); }
-    void AddLast(std::string_view line) { Append(line, 0, 0); }
+    void Add(std::string_view line)
+    {
+        const std::uint64_t start = m_text.Size();
+        std::memcpy(m_index.Extend(OffsetBytes), &start, OffsetBytes); // little-endian
+        char* p;
+        try {
+            p = m_text.Extend(line.size() + 2);
+        } catch (...) {
+            m_index.Truncate(m_index.Size() - OffsetBytes); // keep text and index in step
+            throw;
+        }
+        if (!line.empty())
+            std::memcpy(p, line.data(), line.size());
+        p[line.size()] = '\r';
+        p[line.size() + 1] = '\n';
+        ++m_count;
+    }
 
     std::uint64_t Count() const noexcept override { return m_count; }
     std::string_view Line(std::uint64_t index, std::string& /*scratch*/) const override
@@ -99,30 +111,8 @@ public:
     // Bytes held for the lines, text and index.
     std::uint64_t MemoryBytes() const noexcept { return m_text.Size() + m_index.Size(); }
 
-
 private:
     static constexpr std::size_t OffsetBytes = 6;
-    static constexpr std::size_t IndexReserve = 64;
-    static constexpr std::size_t TextReserve = 4096;
-
-    void Append(std::string_view line, std::size_t indexReserve, std::size_t textReserve)
-    {
-        const std::uint64_t start = m_text.Size();
-        std::memcpy(m_index.Extend(OffsetBytes, indexReserve), &start,
-                    OffsetBytes); // little-endian
-        char* p;
-        try {
-            p = m_text.Extend(line.size() + 2, textReserve);
-        } catch (...) {
-            m_index.Truncate(m_index.Size() - OffsetBytes); // keep text and index in step
-            throw;
-        }
-        if (!line.empty())
-            std::memcpy(p, line.data(), line.size());
-        p[line.size()] = '\r';
-        p[line.size() + 1] = '\n';
-        ++m_count;
-    }
 
     std::uint64_t StartOf(std::uint64_t index) const noexcept
     {

@@ -20,10 +20,8 @@ public:
     void StartRun(std::int32_t count);
     // The run has reached `lines` more of its lines; only before a line was added.
     void AddReached(std::uint64_t lines) noexcept;
-    // A line after the run's lines. AddLast may take the memory the store keeps back, so that
-    // a run stopped because memory ran out still gets its report line.
+    // A line after the run's lines.
     void Add(std::string_view line) { m_added.Add(line); }
-    void AddLast(std::string_view line) { m_added.AddLast(line); }
 
     // The run's lines reached so far, and the lines added after them.
     std::uint64_t Reached() const noexcept { return m_run.Reached(); }

@@ -30,14 +30,6 @@ public:
         m_lines.Add(line);
         Changed();
     }
-    // A run's last line: it may take the memory the store keeps back, so that a run stopped
-    // because memory ran out still gets its report line.
-    void AddLast(std::string_view line)
-    {
-        m_lines.AddLast(line);
-        Changed();
-    }
-
     // Empties the listing for a run on `count` letters, whose lines AddReached then counts in.
     void StartRun(std::int32_t count);
     void AddReached(std::uint64_t lines)

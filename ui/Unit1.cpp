@@ -63,7 +63,7 @@ public:
     void Clear() override { m_lines.StartRun(m_count); }
     void Add(std::string_view line) override
     {
-        m_lines.AddLast(line);
+        m_lines.Add(line);
         m_reported = true;
     }
     bool Reported() const { return m_reported; }
