@@ -12,10 +12,8 @@ void Writer::Add(std::string_view line)
 {
     if (m_error != 0)
         return;
-    if (m_buffer.size() + line.size() + 2 > Capacity) {
-        WriteOut(m_buffer);
-        m_buffer.clear();
-    }
+    if (m_buffer.size() + line.size() + 2 > Capacity)
+        Flush();
     if (line.size() + 2 > Capacity) {
         WriteOut(line);
         WriteOut("\r\n");
@@ -27,16 +25,20 @@ void Writer::Add(std::string_view line)
 
 void Writer::AddBlock(std::string_view text, std::uint64_t /*lines*/)
 {
-    WriteOut(m_buffer); // keeps the order
-    m_buffer.clear();
+    Flush(); // keeps the order
     WriteOut(text);
 }
 
 int Writer::Finish()
 {
+    Flush();
+    return m_error;
+}
+
+void Writer::Flush()
+{
     WriteOut(m_buffer);
     m_buffer.clear();
-    return m_error;
 }
 
 void Writer::WriteOut(std::string_view bytes)

@@ -38,6 +38,8 @@ public:
 private:
     static constexpr std::size_t Capacity = std::size_t{1} << 20;
 
+    // Writes out what is buffered.
+    void Flush();
     void WriteOut(std::string_view bytes);
 
     ByteOutput& m_output;

@@ -171,7 +171,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
             failure = QStringLiteral("системе не хватило ресурсов (%1)")
                           .arg(QString::fromLocal8Bit(e.what()));
         }
-        const std::uint64_t listed = Memo1->Lines()->Count() - (listing.Reported() ? 1 : 0);
+        const std::uint64_t listed = Memo1->Lines()->Lines().Reached();
         if (!failure.isEmpty() && !listing.Reported()) {
             try {
                 listing.Add(FormatElapsed(ticks.Elapsed()));
