@@ -81,6 +81,22 @@ std::string RandomName(const std::string& folder)
     return name;
 }
 
+// Calls `make` (0 or an errno) with fresh names in `folder` until one is not taken yet; the
+// name that worked goes to `name`. Returns 0 or an errno.
+template <typename Make> int OnAFreshName(const std::string& folder, Make make, std::string& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = RandomName(folder);
+        const int error = make(candidate);
+        if (error != EEXIST) {
+            if (error == 0)
+                name = std::move(candidate);
+            return error;
+        }
+    }
+    return EEXIST;
+}
+
 FileResult Failure(FileStage stage, int error)
 {
     return FileError{stage, error};
@@ -165,17 +181,14 @@ FileResult OutputFile::OpenTemporary(const std::string& folder)
         return Failure(FileStage::Create, errno);
     // No unnamed files here: a named one with a short name of its own, so that a target name
     // of the longest length still works.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = RandomName(folder);
-        m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0) {
-            m_named = std::move(name);
-            return {};
-        }
-        if (errno != EEXIST)
-            return Failure(FileStage::Create, errno);
-    }
-    return Failure(FileStage::Create, EEXIST);
+    const int error = OnAFreshName(
+        folder,
+        [this](const std::string& name) {
+            m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            return m_fd >= 0 ? 0 : errno;
+        },
+        m_named);
+    return error == 0 ? FileResult{} : Failure(FileStage::Create, error);
 }
 
 void OutputFile::KeepOwnerAndMode(const struct stat& old) const
@@ -291,18 +304,8 @@ FileResult OutputFile::LinkIn()
         if (error != EEXIST)
             return error == 0 ? FileResult{} : Failure(FileStage::Write, error);
     }
-    const std::string folder = DirName(m_target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = RandomName(folder);
-        const int error = link(name);
-        if (error == 0) {
-            m_named = std::move(name);
-            return {};
-        }
-        if (error != EEXIST)
-            return Failure(FileStage::Write, error);
-    }
-    return Failure(FileStage::Write, EEXIST);
+    const int error = OnAFreshName(DirName(m_target), link, m_named);
+    return error == 0 ? FileResult{} : Failure(FileStage::Write, error);
 }
 
 void OutputFile::Discard() noexcept
