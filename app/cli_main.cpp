@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "SignalCleanup.h"
 
 #include <csignal>
 #include <iostream>
@@ -9,6 +10,8 @@ int main(int argc, char** argv)
 {
     // A closed pipe shows up as EPIPE from write(), so the run can end quietly by itself.
     std::signal(SIGPIPE, SIG_IGN);
+    // TERM, INT and HUP end the program as a failure does: the old file stays as it was.
+    InstallSignalCleanup();
     try {
         return RunCli({argv + 1, argv + argc}, STDOUT_FILENO, std::cerr);
     } catch (const std::bad_alloc&) {

@@ -1,10 +1,14 @@
 #include "Application.h"
+#include "SignalCleanup.h"
 #include "Unit1.h"
 
 #include <iostream>
 
 int main(int argc, char** argv)
 {
+    // TERM, INT and HUP end the program at once, a run or a save with it, without a prompt:
+    // a save's temporary file goes, and the old file stays as it was.
+    InstallSignalCleanup();
     TApplication application(argc, argv);
     try {
         Application->Initialize();

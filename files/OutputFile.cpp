@@ -1,13 +1,16 @@
 #include "OutputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <random>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -25,16 +28,57 @@ std::string DirName(const std::string& path)
     return path.substr(0, slash);
 }
 
-// A name for one of the process's open descriptors (/dev/stdout leads to one): replacing what
-// it leads to would take the file from under whoever opened it, a shell's redirection say.
-bool ThroughDescriptor(const std::string& path)
+bool SameFile(int fd, const struct stat& file)
 {
-    if (path.starts_with("/dev/fd/"))
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_dev == file.st_dev && info.st_ino == file.st_ino;
+}
+
+// Whether one of the process's open descriptors leads to `file`, however the name that led
+// there was spelt (/dev/stdout, //proc/./self/fd/1, a plain name of the redirected file).
+bool OpenInThisProcess(const struct stat& file)
+{
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+        const int own = ::dirfd(fds);
+        bool found = false;
+        while (const dirent* entry = ::readdir(fds)) {
+            char* end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end == entry->d_name || *end != '\0' || fd == own)
+                continue;
+            if (SameFile(static_cast<int>(fd), file)) {
+                found = true;
+                break;
+            }
+        }
+        ::closedir(fds);
+        return found;
+    }
+    // No /proc: the descriptors a process usually has.
+    for (int fd = 0; fd < 1024; ++fd) {
+        if (SameFile(fd, file))
+            return true;
+    }
+    return false;
+}
+
+// In a sticky folder (/tmp) only the owner of a file, or of the folder, may replace it.
+bool ReplaceAllowed(const std::string& folder, const struct stat& file)
+{
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_ISVTX) == 0)
         return true;
-    if (!path.starts_with("/proc/"))
-        return false;
-    const std::size_t pid = path.find('/', 6);
-    return pid != std::string::npos && path.compare(pid, 4, "/fd/") == 0;
+    const uid_t self = ::geteuid();
+    return self == 0 || file.st_uid == self || info.st_uid == self;
+}
+
+// The blocks a file of `size` bytes takes, with the blocks that map them (ext2's indirect
+// blocks, a 4-byte pointer each), rounded up.
+std::uint64_t BlocksFor(std::uint64_t size, std::uint64_t block)
+{
+    const std::uint64_t data = size / block + (size % block != 0 ? 1 : 0);
+    const std::uint64_t perBlock = std::max<std::uint64_t>(block / 4, 2);
+    return data + data / perBlock + data / (perBlock * perBlock) + 4;
 }
 
 // Follows symbolic links in the last component of `path` to the name that is to be replaced;
@@ -49,8 +93,6 @@ int ResolveLinks(std::string path, std::string& target)
             target = path;
             return 0;
         }
-        if (ThroughDescriptor(path))
-            return NotRegularFile;
         if (!S_ISLNK(info.st_mode)) {
             target = path;
             return 0;
@@ -110,6 +152,8 @@ std::string FileError::Reason() const
         return "cancelled";
     if (error == NotRegularFile)
         return "not a regular file";
+    if (error == OpenHere)
+        return "open as one of the program's own descriptors";
     return std::strerror(error);
 }
 
@@ -129,6 +173,8 @@ FileResult OutputFile::Open(const std::string& path, std::optional<std::uint64_t
         return Failure(FileStage::Create, errno);
     if (exists && !S_ISREG(old.st_mode))
         return Failure(FileStage::Create, S_ISDIR(old.st_mode) ? EISDIR : NotRegularFile);
+    if (exists && OpenInThisProcess(old))
+        return Failure(FileStage::Create, OpenHere);
     if (const int error = ResolveLinks(path, m_target); error != 0)
         return Failure(FileStage::Create, error);
 
@@ -137,11 +183,13 @@ FileResult OutputFile::Open(const std::string& path, std::optional<std::uint64_t
     if (exists && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
         return Failure(FileStage::Create, errno);
 
-    FileResult result = OpenTemporary(DirName(m_target));
-    if (result && exists && (result->error == EACCES || result->error == EPERM)) {
-        // The folder is closed to us but the file is not: rewrite it in place.
+    // Where the folder is closed to us, or would refuse the replace at the end (sticky), but
+    // the file is not: rewrite it in place.
+    const std::string folder = DirName(m_target);
+    FileResult result = !exists || ReplaceAllowed(folder, old) ? OpenTemporary(folder)
+                                                               : Failure(FileStage::Create, EPERM);
+    if (result && exists && (result->error == EACCES || result->error == EPERM))
         result = OpenInPlace(old);
-    }
     if (result)
         return result;
     if (exists && !m_inPlace)
@@ -181,6 +229,7 @@ FileResult OutputFile::OpenTemporary(const std::string& folder)
         return Failure(FileStage::Create, errno);
     // No unnamed files here: a named one with a short name of its own, so that a target name
     // of the longest length still works.
+    const TemporaryCreation creation;
     const int error = OnAFreshName(
         folder,
         [this](const std::string& name) {
@@ -188,7 +237,10 @@ FileResult OutputFile::OpenTemporary(const std::string& folder)
             return m_fd >= 0 ? 0 : errno;
         },
         m_named);
-    return error == 0 ? FileResult{} : Failure(FileStage::Create, error);
+    if (error != 0)
+        return Failure(FileStage::Create, error);
+    m_namedOnSignal = TemporaryName(m_named);
+    return {};
 }
 
 void OutputFile::KeepOwnerAndMode(const struct stat& old) const
@@ -205,10 +257,29 @@ FileResult OutputFile::Reserve(std::uint64_t size)
     if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
         return Failure(FileStage::Write, EFBIG);
     m_reserved = size;
-    if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0 ||
-        IsUnsupported(errno))
+    if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
         return {};
-    return Failure(FileStage::Write, errno);
+    if (!IsUnsupported(errno))
+        return Failure(FileStage::Write, errno);
+    // No reservations here (ext2, ext3): at least what is free now must hold the content.
+    if (!FitsInFreeSpace(size))
+        return Failure(FileStage::Write, ENOSPC);
+    return {};
+}
+
+bool OutputFile::FitsInFreeSpace(std::uint64_t size) const
+{
+    struct statvfs disk {};
+    struct stat file {};
+    if (::fstatvfs(m_fd, &disk) != 0 || ::fstat(m_fd, &file) != 0)
+        return true; // nothing to go by: the writes will tell
+    const std::uint64_t block = disk.f_frsize != 0 ? disk.f_frsize : disk.f_bsize;
+    if (block == 0)
+        return true;
+    // Root may use the blocks kept back for it. A file rewritten in place reuses its own.
+    const std::uint64_t free = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+    const std::uint64_t own = static_cast<std::uint64_t>(file.st_blocks) * 512 / block;
+    return BlocksFor(size, block) <= free + own;
 }
 
 FileResult OutputFile::Write(std::string_view bytes)
@@ -275,6 +346,7 @@ FileResult OutputFile::Commit()
         if (::rename(m_named.c_str(), m_target.c_str()) != 0)
             return Failure(FileStage::Write, errno);
         m_named.clear();
+        m_namedOnSignal.Forget();
     }
     // The new name itself on the disk.
     const int folder = ::open(DirName(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -304,8 +376,12 @@ FileResult OutputFile::LinkIn()
         if (error != EEXIST)
             return error == 0 ? FileResult{} : Failure(FileStage::Write, error);
     }
+    const TemporaryCreation creation;
     const int error = OnAFreshName(DirName(m_target), link, m_named);
-    return error == 0 ? FileResult{} : Failure(FileStage::Write, error);
+    if (error != 0)
+        return Failure(FileStage::Write, error);
+    m_namedOnSignal = TemporaryName(m_named);
+    return {};
 }
 
 void OutputFile::Discard() noexcept
@@ -326,4 +402,5 @@ void OutputFile::Discard() noexcept
     if (!m_named.empty())
         ::unlink(m_named.c_str());
     m_named.clear();
+    m_namedOnSignal.Forget();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SignalCleanup.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +15,7 @@ enum class FileStage {
     Cancelled, // the caller asked to stop
 };
 
-// `error` is an errno value, or NotRegularFile.
+// `error` is an errno value, NotRegularFile or OpenHere.
 struct FileError {
     FileStage stage;
     int error;
@@ -24,6 +26,9 @@ struct FileError {
 
 // The target exists and is not a regular file (a directory, FIFO, device or socket).
 inline constexpr int NotRegularFile = -1;
+// The target is a file the process itself has open (the shell's redirection of its output,
+// say, reached as /dev/stdout): replacing it would take it from under that descriptor.
+inline constexpr int OpenHere = -2;
 
 // Empty on success.
 using FileResult = std::optional<FileError>;
@@ -36,6 +41,7 @@ using FileResult = std::optional<FileError>;
 // nothing behind. Where the file system has no unnamed files, a named one (".cmbXXXXXX" in the
 // same folder) takes its place. Where the folder is not writable but the file is, the file is
 // rewritten in place: its space is reserved first, but a crash part way leaves it part new.
+// So is a file in a sticky folder (/tmp) that the folder would not let us replace.
 //
 // A replaced file keeps its mode, and its owner and group where the process may set them; a
 // new file gets 0666 less the umask. The file is discarded unless Commit() succeeds.
@@ -47,7 +53,9 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Prepares to replace the content of `path`. With a known `size` the space is reserved
-    // here, so a disk without room fails at once with the old file untouched.
+    // here, so a disk without room fails at once with the old file untouched. Where the file
+    // system cannot reserve space, its free space is checked instead (another writer may
+    // still take it before the content is written).
     FileResult Open(const std::string& path, std::optional<std::uint64_t> size);
 
     // True when the file is rewritten in place (see above): its old content is gone as soon as
@@ -73,12 +81,14 @@ private:
     FileResult OpenTemporary(const std::string& folder);
     FileResult OpenInPlace(const struct stat& old);
     FileResult Reserve(std::uint64_t size);
+    bool FitsInFreeSpace(std::uint64_t size) const;
     FileResult LinkIn();
     void KeepOwnerAndMode(const struct stat& old) const;
     void Discard() noexcept;
 
     std::string m_target;
     std::string m_named; // the temporary file's name, once it has one
+    TemporaryName m_namedOnSignal;
     int m_fd = -1;
     bool m_inPlace = false;
     std::uint64_t m_oldSize = 0;

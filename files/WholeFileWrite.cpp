@@ -54,10 +54,7 @@ public:
     }
 
 private:
-    bool Cancelled() const
-    {
-        return m_options.cancel && !m_file.InPlace() && m_options.cancel->load();
-    }
+    bool Cancelled() const { return m_options.cancel != nullptr && m_options.cancel->Cancelled(); }
 
     void Fail(FileResult result, std::exception_ptr exception = nullptr)
     {
@@ -155,10 +152,17 @@ FileResult WriteWholeFile(const std::string& path, const FileContent& content,
     OutputFile file;
     if (FileResult result = file.Open(path, content.Size()))
         return result;
-    if (options.inPlace)
-        options.inPlace->store(file.InPlace());
+    const auto pointOfNoReturn = [&] {
+        return options.cancel == nullptr || options.cancel->Commit();
+    };
+    const FileResult cancelled = FileError{FileStage::Cancelled, ECANCELED};
+    // Rewritten in place, the old content goes with the first byte.
+    if (file.InPlace() && !pointOfNoReturn())
+        return cancelled;
     if (FileResult result =
             ParallelWrite(file, content, options).Run(ThreadsFor(content.Size(), options.threads)))
         return result;
+    if (!file.InPlace() && !pointOfNoReturn())
+        return cancelled;
     return file.Commit();
 }

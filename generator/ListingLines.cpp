@@ -43,16 +43,38 @@ std::uint64_t ListingLines::LineAt(std::uint64_t offset) const
     return Reached() + m_added.LineAt(offset - runBytes);
 }
 
-void ListingLines::Read(std::uint64_t offset, char* out, std::size_t length) const
+namespace {
+
+// The text of the run's `runBytes` bytes followed by the `added` lines.
+void ReadAcross(const ComputedListing& run, std::uint64_t runBytes, std::string_view added,
+                std::uint64_t offset, char* out, std::size_t length)
 {
-    const std::uint64_t runBytes = RunBytes();
     if (offset < runBytes) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(length, runBytes - offset));
-        m_run.Read(offset, out, n);
+        run.Read(offset, out, n);
         out += n;
         offset += n;
         length -= n;
     }
     if (length != 0)
-        std::memcpy(out, m_added.Text().data() + (offset - runBytes), length);
+        std::memcpy(out, added.data() + (offset - runBytes), length);
+}
+
+} // namespace
+
+void ListingLines::Read(std::uint64_t offset, char* out, std::size_t length) const
+{
+    ReadAcross(m_run, RunBytes(), m_added.Text(), offset, out, length);
+}
+
+ListingCopy::ListingCopy(const ListingLines& lines)
+    : m_run(static_cast<std::int32_t>(lines.m_run.Index().LetterCount())),
+      m_runBytes(lines.RunBytes()), m_added(lines.m_added.Text())
+{
+    m_run.SetReached(lines.Reached());
+}
+
+void ListingCopy::Read(std::uint64_t offset, char* out, std::size_t length) const
+{
+    ReadAcross(m_run, m_runBytes, m_added, offset, out, length);
 }

@@ -37,8 +37,26 @@ public:
     void Read(std::uint64_t offset, char* out, std::size_t length) const;
 
 private:
+    friend class ListingCopy;
     std::uint64_t RunBytes() const { return m_run.Offset(m_run.Reached()); }
 
     ComputedListing m_run;
     LineStore m_added;
+};
+
+// The text of a listing as it stands, kept apart from it: the run's count and the lines it
+// reached (a few bytes a letter), and the added lines' text. A save reads this, so that nothing
+// done to the listing meanwhile can change what it writes.
+class ListingCopy {
+public:
+    explicit ListingCopy(const ListingLines& lines);
+
+    std::uint64_t TextBytes() const noexcept { return m_runBytes + m_added.size(); }
+    // As ListingLines::Read; several threads may read at once.
+    void Read(std::uint64_t offset, char* out, std::size_t length) const;
+
+private:
+    ComputedListing m_run;
+    std::uint64_t m_runBytes;
+    std::string m_added;
 };

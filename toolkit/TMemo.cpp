@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "CodePage1251.h"
+#include "Units.h"
 
 #include <QAction>
 #include <QApplication>
@@ -314,8 +315,8 @@ void TMemo::CopyToClipboard()
         QToolTip::showText(mapToGlobal(rect().center()),
                            QStringLiteral("Не скопировано: выделено %1 МБ, а копировать можно "
                                           "не больше %2 МБ.")
-                               .arg((SelectedBytes() + (1 << 20) - 1) >> 20)
-                               .arg(m_copyLimit >> 20),
+                               .arg(MegabytesUp(SelectedBytes()))
+                               .arg(MegabytesUp(m_copyLimit)),
                            this);
         return;
     }

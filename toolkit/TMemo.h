@@ -29,7 +29,7 @@ class TMemo : public QAbstractScrollArea {
 public:
     // Copy refuses a selection of more bytes than this, with a beep and a note, leaving the
     // clipboard as it was: the text would take twice as much again as a QString.
-    static constexpr std::uint64_t MaxCopyBytes = 64ull << 20;
+    static constexpr std::uint64_t MaxCopyBytes = 64'000'000;
     // Pixels between the viewport's left edge and the text.
     static constexpr int TextMargin = MemoLayout::TextMargin;
 

@@ -4,18 +4,18 @@
 
 namespace {
 
-// The memo's lines as the bytes of the file they are saved to.
+// The memo's lines as the bytes of the file they are saved to, from a copy of their own.
 class ListingContent final : public FileContent {
 public:
-    explicit ListingContent(const ListingLines& lines) : m_lines(lines) {}
-    std::uint64_t Size() const override { return m_lines.TextBytes(); }
+    explicit ListingContent(const ListingLines& lines) : m_copy(lines) {}
+    std::uint64_t Size() const override { return m_copy.TextBytes(); }
     void Read(std::uint64_t offset, char* out, std::size_t length) const override
     {
-        m_lines.Read(offset, out, length);
+        m_copy.Read(offset, out, length);
     }
 
 private:
-    const ListingLines& m_lines;
+    ListingCopy m_copy;
 };
 
 } // namespace

@@ -134,6 +134,8 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         m_stopRequested = true;
         return;
     }
+    if (m_saving)
+        return; // the listing being saved stays as it is until the save has ended
 
     m_running = true;
     m_stopRequested = false;
@@ -188,8 +190,14 @@ void TForm1::Button1Click(QObject* /*Sender*/)
     if (!shortfall.isEmpty())
         Application->ShowException(Exception(shortfall));
 
-    if (SaveDialog1->Execute(this))
+    if (SaveDialog1->Execute(this)) {
+        m_saving = true;
+        struct SaveEnd {
+            bool& saving;
+            ~SaveEnd() { saving = false; }
+        } end{m_saving};
         Memo1->Lines()->SaveToFile(SaveDialog1->FileName());
+    }
 
     if (m_closeAfterRun)
         close();
@@ -240,6 +248,12 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (m_running) {
         // End the run; the save prompt follows it, and then the window closes.
         m_stopRequested = true;
+        m_closeAfterRun = true;
+        event->ignore();
+        return;
+    }
+    if (m_saving) {
+        // A save owns the window until it has ended; the window closes after it.
         m_closeAfterRun = true;
         event->ignore();
         return;

@@ -49,6 +49,7 @@ private:
     QString m_caption;
     bool m_running = false;
     bool m_stopRequested = false;
+    bool m_saving = false;
     bool m_closeAfterRun = false;
     // The title (and with it the name screen readers hear) changes at most every 250 ms.
     QElapsedTimer m_progressShown;

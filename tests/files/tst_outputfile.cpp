@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -196,6 +198,65 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"link_loop", ELOOP}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A file the process has open (the shell's redirection of its output, say) is refused as a
+// target however its name is spelt: replacing it would take it from under that descriptor.
+struct Spelling {
+    const char* name;
+    const char* path; // {fd}, {pid}, {tid} and {file} stand for this test's own
+    bool fromDev;     // relative to /dev
+};
+
+void PrintTo(const Spelling& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class OpenHereName : public OutputFileTest, public testing::WithParamInterface<Spelling> {};
+
+TEST_P(OpenHereName, IsRefusedHoweverItIsSpelt)
+{
+    const fs::path file = m_dir / "log.txt";
+    WriteAll(file, "before\n");
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const ino_t inode = StatOf(file).st_ino;
+    std::string path = GetParam().path;
+    for (const auto& [token, value] :
+         {std::pair<std::string, std::string>{"{fd}", std::to_string(fd)},
+          {"{pid}", std::to_string(::getpid())},
+          {"{tid}", std::to_string(::gettid())},
+          {"{file}", file.string()}}) {
+        if (const std::size_t at = path.find(token); at != std::string::npos)
+            path.replace(at, token.size(), value);
+    }
+    const fs::path folder = fs::current_path();
+    if (GetParam().fromDev)
+        fs::current_path("/dev");
+    const FileResult result = Save(path, "new content");
+    fs::current_path(folder);
+    ::close(fd);
+
+    ASSERT_TRUE(result) << path;
+    EXPECT_EQ(result->stage, FileStage::Create);
+    EXPECT_EQ(result->error, OpenHere) << result->Reason();
+    EXPECT_EQ(ReadAll(file), "before\n");
+    EXPECT_EQ(StatOf(file).st_ino, inode);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"log.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, OpenHereName,
+    testing::Values(Spelling{"dev_fd", "/dev/fd/{fd}", false},
+                    Spelling{"proc_self_fd", "/proc/self/fd/{fd}", false},
+                    Spelling{"double_slash", "//proc/self/fd/{fd}", false},
+                    Spelling{"dot_component", "/proc/./self/fd/{fd}", false},
+                    Spelling{"dot_dot_component", "/dev/../dev/fd/{fd}", false},
+                    Spelling{"task_of_a_thread", "/proc/self/task/{tid}/fd/{fd}", false},
+                    Spelling{"process_id", "/proc/{pid}/fd/{fd}", false},
+                    Spelling{"relative_from_dev", "fd/{fd}", true},
+                    Spelling{"the_file_s_own_name", "{file}", false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(OutputFileTest, WritesThroughLinksToTheirTarget)
 {
     fs::create_directory(m_dir / "real");
@@ -302,10 +363,11 @@ TEST_F(InPlaceTest, RewritesTheFileItself)
 {
     const std::string bytes = Pattern(41 * Megabyte + 9);
     const int status = normal_user::Run([&] {
-        std::atomic<bool> inPlace{false};
+        // In place the old content goes with the first byte: no cancel from then on.
+        WriteCancel cancel;
         WriteOptions options;
-        options.inPlace = &inPlace;
-        return !Save(m_file, bytes, options) && inPlace ? 0 : 1;
+        options.cancel = &cancel;
+        return !Save(m_file, bytes, options) && cancel.Committed() && !cancel.Cancel() ? 0 : 1;
     });
     ASSERT_NE(status, -1) << "could not run as a normal user";
     EXPECT_EQ(status, 0);
@@ -376,23 +438,65 @@ INSTANTIATE_TEST_SUITE_P(
                     Fault{"no_room_to_reserve", "fallocate", ENOSPC}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(OutputFileTest, ACancelKeepsTheOldFileAndLeavesNothingBehind)
+// A cancel is truthful at every stage: before the commit it keeps the old file and leaves
+// nothing behind; from the commit on (the final sync and the replace) it is refused and the
+// save ends as it would have.
+struct CancelCase {
+    const char* name;
+    std::uint64_t cancelAt; // bytes written when the cancel comes; UINT64_MAX: during the sync
+    bool cancelled;
+};
+
+void PrintTo(const CancelCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ACancel : public OutputFileTest, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(ACancel, IsTruthfulAtEveryStage)
 {
     const fs::path file = m_dir / "listing.txt";
     WriteAll(file, "the old listing");
     const std::string bytes = Pattern(100 * Megabyte);
-    std::atomic<bool> cancel{false};
+    WriteCancel cancel;
     WriteOptions options;
     options.cancel = &cancel;
+    std::atomic<bool> refused{false};
     options.progress = [&](std::uint64_t done) {
-        if (done >= 20 * Megabyte)
-            cancel = true;
+        if (done >= GetParam().cancelAt && !cancel.Cancel())
+            refused = true;
     };
+    std::thread late;
+    if (GetParam().cancelAt == UINT64_MAX) {
+        SetInjectedFaults("slowsync");
+        late = std::thread([&] {
+            while (!cancel.Committed())
+                std::this_thread::yield();
+            refused = !cancel.Cancel();
+        });
+    }
     const FileResult result = Save(file, bytes, options);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->stage, FileStage::Cancelled);
-    EXPECT_EQ(ReadAll(file), "the old listing");
+    if (late.joinable())
+        late.join();
+    SetInjectedFaults(nullptr);
+    if (GetParam().cancelled) {
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->stage, FileStage::Cancelled);
+        EXPECT_EQ(ReadAll(file), "the old listing");
+    } else {
+        EXPECT_FALSE(result) << result->Reason();
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(ReadAll(file) == bytes);
+    }
     EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, ACancel,
+                         testing::Values(CancelCase{"while_writing", 20 * Megabyte, true},
+                                         CancelCase{"with_every_byte_written", 100 * Megabyte,
+                                                    true},
+                                         CancelCase{"during_the_final_sync", UINT64_MAX, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

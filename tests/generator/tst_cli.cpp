@@ -212,9 +212,10 @@ TEST_F(CliTest, RefusesANameForAnOpenDescriptorOfARegularFile)
     struct stat before {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
     for (const std::string& name :
-         {"/dev/fd/" + std::to_string(fd), "/proc/self/fd/" + std::to_string(fd)}) {
+         {"/dev/fd/" + std::to_string(fd), "//proc/self/fd/" + std::to_string(fd)}) {
         EXPECT_EQ(Run({"3", "-o", name}), ExitWriteFailed) << name;
-        EXPECT_NE(m_err.find("not a regular file"), std::string::npos) << m_err;
+        EXPECT_NE(m_err.find("open as one of the program's own descriptors"), std::string::npos)
+            << m_err;
     }
     ::close(fd);
     struct stat after {};

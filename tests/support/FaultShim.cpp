@@ -83,6 +83,9 @@ int fdatasync(int fd)
 {
     if (Injected("fdatasync"))
         return Fail(EIO);
+    // "slowsync": a disk that takes seconds to take the last of a file.
+    if (Injected("slowsync") && IsRegular(fd))
+        ::usleep(1500 * 1000);
     return Next<int(int)>("fdatasync")(fd);
 }
 

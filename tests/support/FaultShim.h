@@ -8,4 +8,5 @@
 //   fallocate  fallocate() fails with ENOSPC
 //   tmpfile    open() with O_TMPFILE fails with EOPNOTSUPP, as on a file system without it
 //   slowwrite  write() and pwrite() to a regular file take 1 ms and write at most 64 KiB
+//   slowsync   fdatasync() of a regular file takes 1.5 s, as on a slow disk
 extern "C" void SetInjectedFaults(const char* faults);

@@ -72,7 +72,8 @@ void SaveProgressTest::longSaveShowsProgressAndKeepsEventsGoing()
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&] {
         if (QProgressDialog* dialog = ShownProgressDialog()) {
-            label = dialog->labelText();
+            if (label.isEmpty())
+                label = dialog->labelText();
             value = std::max(value, dialog->value());
             content.Open();
         }
