@@ -2,14 +2,14 @@
 # End to end: the real window on a private X server, driven with real mouse and keyboard
 # events as a person would drive it, checked against the command-line companion.
 #
-#   e2e.sh COMBINATIONS COMBINATIONS_CLI
+#   e2e.sh COMBINATIONS COMBINATIONS_CLI FAULT_SHIM
 #
 # E2E_SCREENSHOT=FILE also writes a picture of the window after a short run to FILE.
 # Exit status 77: Xvfb, xdotool or openbox is missing (the test is skipped).
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 COMBINATIONS COMBINATIONS_CLI" >&2
+if [ $# -ne 3 ]; then
+    echo "usage: $0 COMBINATIONS COMBINATIONS_CLI FAULT_SHIM" >&2
     exit 2
 fi
 for tool in Xvfb xdotool openbox; do
@@ -29,6 +29,7 @@ export LC_ALL=C.UTF-8
 
 gui=$(realpath "$1")
 cli=$(realpath "$2")
+shim=$(realpath "$3") # makes chosen system calls fail (tests/support/FaultShim.h)
 
 caption='Для Ксилы за поцелуй. :)))'
 caption_regex='^Для Ксилы за поцелуй\. :\)\)\)$'
@@ -215,7 +216,9 @@ check_report_line() {
 
 start_program() {
     # On one core, so that a run stopped at once lists megabytes rather than gigabytes.
-    LC_ALL=$app_lc_all taskset -c 0 "$gui" >>"$tmp/app.log" 2>&1 &
+    # A background job of a script starts with SIGINT ignored; a program started from a
+    # terminal has it at its default, as here.
+    LC_ALL=$app_lc_all env --default-signal=INT taskset -c 0 "$gui" >>"$tmp/app.log" 2>&1 &
     app_pid=$!
     window_shown() {
         window=$(windows_titled "$caption_regex" | head -n 1)
@@ -316,6 +319,42 @@ app_pid=
 if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$tmp/app.log"; then
     fail "the sanitizers reported a fault"
 fi
+
+# --- Signals during a save -----------------------------------------------------------------
+
+# Where the file system has no unnamed temporary files (the shim refuses O_TMPFILE), a named one
+# stands beside the target while the save writes. TERM, INT and HUP end the program at once,
+# without a prompt, by the signal itself; the named file goes and the old file stays as it was.
+for signal in TERM INT HUP; do
+    step "SIG$signal during a save beside a named temporary file"
+    mkdir -p "$tmp/signal"
+    printf 'old\r\n' >"$tmp/signal/listing.txt"
+    # The sanitizers' runtime wants to come first; the shim only wraps a few calls.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD=$shim \
+        COMBINATIONS_FAULTS=tmpfile,slowwrite start_program
+    enter_count 18
+    press_go
+    wait_dialog file
+    type_file_name "$tmp/signal/listing.txt"
+    wait_dialog question
+    xdotool key Tab space # to "Да" and press it
+    named_temporary() { compgen -G "$tmp/signal/.cmb*" >/dev/null; }
+    wait_for 60 "the save's named temporary file" named_temporary
+    kill -s "$signal" "$app_pid"
+    for _ in $(seq 200); do
+        alive "$app_pid" || break
+        sleep 0.05
+    done
+    ! alive "$app_pid" || fail "the program did not end on SIG$signal"
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    [ "$status" -eq $((128 + $(kill -l "$signal"))) ] ||
+        fail "SIG$signal during a save: the program ended with status $status"
+    left=$(ls -A "$tmp/signal")
+    [ "$left" = listing.txt ] || fail "SIG$signal during a save left: $left"
+    cmp -s "$tmp/signal/listing.txt" <(printf 'old\r\n') || fail "SIG$signal during a save changed the old file"
+done
 
 # --- Over the accessibility bus -------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "Fixtures.h"
 #include "NormalUser.h"
 #include "Reference.h"
+#include "SignalCleanup.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -308,7 +309,15 @@ TEST_F(CliTest, AFailedSyncToTheDiskKeepsTheOldFile)
     EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
 }
 
-class CliKilled : public CliTest, public testing::WithParamInterface<int> {};
+// Killed part way, the companion leaves the old file as it was and nothing beside it, and ends
+// by the signal itself. Where there are no unnamed temporary files, TERM, INT and HUP remove
+// the named one; KILL cannot be caught, so it is tried with unnamed files only.
+struct Kill {
+    int signal;
+    bool namedTemporary;
+};
+
+class CliKilled : public CliTest, public testing::WithParamInterface<Kill> {};
 
 TEST_P(CliKilled, LeavesNothingBehindAndTheOldFileAsItWas)
 {
@@ -317,22 +326,32 @@ TEST_P(CliKilled, LeavesNothingBehindAndTheOldFileAsItWas)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::signal(GetParam(), SIG_DFL);
+        InstallSignalCleanup();
         std::ostringstream err;
-        SetInjectedFaults("slowwrite"); // 185 MB at 64 MB/s: seconds of work
+        // 185 MB at 64 MB/s: seconds of work
+        SetInjectedFaults(GetParam().namedTemporary ? "slowwrite,tmpfile" : "slowwrite");
         ::_exit(RunCli({"16", "-o", file.string()}, STDOUT_FILENO, err));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(::kill(child, GetParam()), 0);
+    if (GetParam().namedTemporary) {
+        EXPECT_EQ(Entries().size(), 2U) << "no named temporary file was made";
+    }
+    ASSERT_EQ(::kill(child, GetParam().signal), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam());
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal) << status;
     EXPECT_EQ(ReadAll(file), "old");
     EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CliKilled, testing::Values(SIGTERM, SIGHUP, SIGKILL),
-                         [](const auto& row) { return std::string(sigabbrev_np(row.param)); });
+INSTANTIATE_TEST_SUITE_P(Signals, CliKilled,
+                         testing::Values(Kill{SIGTERM, false}, Kill{SIGHUP, false},
+                                         Kill{SIGKILL, false}, Kill{SIGTERM, true},
+                                         Kill{SIGINT, true}, Kill{SIGHUP, true}),
+                         [](const auto& row) {
+                             return std::string(sigabbrev_np(row.param.signal)) +
+                                    (row.param.namedTemporary ? "_named_temporary" : "");
+                         });
 
 #if !defined(__SANITIZE_ADDRESS__)
 // Address space just above what the process holds: the first long line does not fit.

@@ -1,0 +1,230 @@
+// The output file on the file systems and folders users have: one without reservations
+// (ext2, on a loop device) and a shared sticky folder like /tmp. Both need root to set up
+// (mounting; another user's file), as CI has; without it they fail with the reason.
+#include "FileContent.h"
+#include "NormalUser.h"
+#include "OutputFile.h"
+#include "TestFiles.h"
+#include "WholeFileWrite.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t KiB = 1024;
+
+std::string Pattern(std::uint64_t size, char seed)
+{
+    std::string bytes(size, '\0');
+    for (std::uint64_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(seed + static_cast<char>(i % 61));
+    return bytes;
+}
+
+// Runs a shell command; returns its output on failure, empty on success.
+std::string Shell(const std::string& command)
+{
+    const std::string full = command + " 2>&1";
+    FILE* pipe = ::popen(full.c_str(), "r");
+    if (pipe == nullptr)
+        return "cannot run: " + command;
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    const int status = ::pclose(pipe);
+    return status == 0 ? std::string() : command + ": " + (output.empty() ? "failed" : output);
+}
+
+ino_t InodeOf(const fs::path& path)
+{
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_ino;
+}
+
+class TestFolder : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(normal_user::IsRoot())
+            << "this test sets up a file system or another user's file, which needs root";
+        m_dir = fs::temp_directory_path() /
+                ("combinations-fs-test-" + std::to_string(::getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path m_dir;
+};
+
+// ext2 has no fallocate(): where the space cannot be reserved, the free space decides.
+struct Ext2Case {
+    const char* name;
+    bool inPlace;          // the folder is closed to the writer, the file is not
+    std::uint64_t oldKiB;  // the file before
+    std::uint64_t freeKiB; // free beside it
+    std::uint64_t newKiB;  // the new content
+    bool fits;
+};
+
+void PrintTo(const Ext2Case& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class Ext2Disk : public TestFolder, public testing::WithParamInterface<Ext2Case> {
+protected:
+    void SetUp() override
+    {
+        TestFolder::SetUp();
+        if (HasFatalFailure())
+            return;
+        const fs::path image = m_dir / "disk.img";
+        m_mount = m_dir / "mnt";
+        fs::create_directories(m_mount);
+        // 1 KiB blocks and no blocks kept back for root: the small sizes below are exact.
+        ASSERT_EQ(Shell("truncate -s 16M " + image.string()), "");
+        ASSERT_EQ(Shell("mkfs.ext2 -q -F -b 1024 -m 0 " + image.string()), "");
+        const std::string mounted =
+            Shell("mount -o loop " + image.string() + " " + m_mount.string());
+        ASSERT_EQ(mounted, "") << "the test needs a loop device";
+        m_mounted = true;
+    }
+    void TearDown() override
+    {
+        if (m_mounted) {
+            EXPECT_EQ(Shell("umount " + m_mount.string()), "");
+        }
+        TestFolder::TearDown();
+    }
+
+    std::uint64_t FreeKiB() const
+    {
+        struct statvfs disk {};
+        ::statvfs(m_mount.c_str(), &disk);
+        return disk.f_bfree * disk.f_frsize / KiB;
+    }
+
+    // Takes the free space down to `kib`.
+    void LeaveFree(std::uint64_t kib)
+    {
+        const std::uint64_t now = FreeKiB();
+        ASSERT_GT(now, kib);
+        WriteAll(m_mount / "filler", std::string((now - kib) * KiB, 'f'));
+        ::sync();
+        // The filler's own indirect blocks: trim it until the free space is as asked.
+        while (FreeKiB() < kib)
+            fs::resize_file(m_mount / "filler", fs::file_size(m_mount / "filler") - 16 * KiB);
+    }
+
+    fs::path m_mount;
+    bool m_mounted = false;
+};
+
+TEST_P(Ext2Disk, DecidesByTheFreeSpaceBeforeTheFirstByte)
+{
+    const Ext2Case& row = GetParam();
+    const fs::path file = m_mount / "listing.txt";
+    const std::string old = Pattern(row.oldKiB * KiB, 'a');
+    const std::string bytes = Pattern(row.newKiB * KiB, 'A');
+    WriteAll(file, old);
+    if (row.inPlace) {
+        ASSERT_TRUE(normal_user::Own(file.c_str()));
+        ASSERT_EQ(::chmod(m_mount.c_str(), 0755), 0); // root's folder, closed to nobody
+    }
+    LeaveFree(row.freeKiB);
+    const std::uint64_t freeBefore = FreeKiB();
+
+    const auto save = [&] {
+        bool wrote = false;
+        WriteOptions options;
+        options.progress = [&](std::uint64_t) { wrote = true; };
+        const FileResult result = WriteWholeFile(file.string(), BytesContent(bytes), options);
+        if (row.fits)
+            return result ? 1 : 0;
+        const bool refused = result && result->stage == FileStage::Write && result->error == ENOSPC;
+        return refused && !wrote ? 0 : 2;
+    };
+    const int status = row.inPlace ? normal_user::Run(save) : save();
+
+    ASSERT_NE(status, -1) << "could not run as a normal user";
+    EXPECT_EQ(status, 0) << (row.fits ? "the save failed" : "not refused at once with ENOSPC");
+    if (row.fits) {
+        EXPECT_TRUE(ReadAll(file) == bytes);
+    } else {
+        EXPECT_TRUE(ReadAll(file) == old) << "the old content was touched";
+        EXPECT_EQ(FreeKiB(), freeBefore);
+    }
+    EXPECT_EQ(FolderEntries(m_mount),
+              (std::vector<std::string>{"filler", "listing.txt", "lost+found"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoReservations, Ext2Disk,
+    testing::Values(Ext2Case{"new_file_without_room", false, 1024, 2048, 3072, false},
+                    Ext2Case{"new_file_with_room", false, 1024, 3072, 2048, true},
+                    Ext2Case{"in_place_without_room", true, 1024, 1024, 3072, false},
+                    Ext2Case{"in_place_with_room_in_its_own_blocks", true, 2048, 1536, 3072, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// In a sticky folder (mode 1777, as /tmp) only the owner of a file or of the folder may replace
+// it; another user's file that we may write is rewritten in place instead of being written
+// whole and then refused at the rename.
+struct StickyCase {
+    const char* name;
+    uid_t owner;
+    bool inPlace;
+};
+
+void PrintTo(const StickyCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class StickyFolder : public TestFolder, public testing::WithParamInterface<StickyCase> {};
+
+TEST_P(StickyFolder, ReplacesOnlyWhatItMayAndRewritesTheRestInPlace)
+{
+    const fs::path folder = m_dir / "shared";
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+    const fs::path file = folder / "listing.txt";
+    WriteAll(file, "the old listing");
+    ASSERT_EQ(::chown(file.c_str(), GetParam().owner, GetParam().owner), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    const ino_t inode = InodeOf(file);
+    const std::string bytes = Pattern(3 * KiB * KiB, 'A');
+
+    const int status = normal_user::Run([&] {
+        const FileResult result = WriteWholeFile(file.string(), BytesContent(bytes));
+        return result ? 1 : 0;
+    });
+
+    ASSERT_NE(status, -1) << "could not run as a normal user";
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(ReadAll(file) == bytes);
+    EXPECT_EQ(InodeOf(file) == inode, GetParam().inPlace);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"listing.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, StickyFolder,
+                         testing::Values(StickyCase{"another_user_s_file", 1, true},
+                                         StickyCase{"the_user_s_own_file", normal_user::Nobody,
+                                                    false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
