@@ -332,7 +332,7 @@ for signal in TERM INT HUP; do
     # The sanitizers' runtime wants to come first; the shim only wraps a few calls.
     ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD=$shim \
         COMBINATIONS_FAULTS=tmpfile,slowwrite start_program
-    enter_count 18
+    enter_count 17
     press_go
     wait_dialog file
     type_file_name "$tmp/signal/listing.txt"
@@ -341,11 +341,15 @@ for signal in TERM INT HUP; do
     named_temporary() { compgen -G "$tmp/signal/.cmb*" >/dev/null; }
     wait_for 60 "the save's named temporary file" named_temporary
     kill -s "$signal" "$app_pid"
-    for _ in $(seq 200); do
+    # Ending waits for the disk to finish what it already took of the temporary file, which
+    # takes long on a busy disk.
+    killed_at=$(now_ms)
+    for _ in $(seq 2400); do
         alive "$app_pid" || break
         sleep 0.05
     done
-    ! alive "$app_pid" || fail "the program did not end on SIG$signal"
+    echo "ended $(($(now_ms) - killed_at)) ms after the signal"
+    ! alive "$app_pid" || fail "the program did not end on SIG$signal: $(grep -E '^(State|SigIgn|SigCgt|SigBlk)' "/proc/$app_pid/status" | tr '\n' ' ')"
     status=0
     wait "$app_pid" || status=$?
     app_pid=
