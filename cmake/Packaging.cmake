@@ -86,3 +86,14 @@ destroying the old one. The command-line companion, combinations-cli, writes
 the same bytes to standard output or a file.")
 
 include(CPack)
+
+# What an install holds, built without the tests and benchmarks: `./dev run` builds the
+# programs, `./dev package` everything an install takes.
+add_custom_target(combinations_programs)
+add_dependencies(combinations_programs combinations-cli)
+if(TARGET combinations)
+  add_dependencies(combinations_programs combinations)
+endif()
+add_custom_target(combinations_installed)
+add_dependencies(combinations_installed combinations_programs combinations_manual_pages
+                 combinations_debian_changelog)
