@@ -87,13 +87,11 @@ the same bytes to standard output or a file.")
 
 include(CPack)
 
-# What an install holds, built without the tests and benchmarks: `./dev run` builds the
-# programs, `./dev package` everything an install takes.
-add_custom_target(combinations_programs)
-add_dependencies(combinations_programs combinations-cli)
-if(TARGET combinations)
-  add_dependencies(combinations_programs combinations)
-endif()
+# What an install holds, built without the tests and benchmarks: the two programs, their
+# manual pages, the package's changelog. `./dev run` and `./dev package` build only this.
 add_custom_target(combinations_installed)
-add_dependencies(combinations_installed combinations_programs combinations_manual_pages
+add_dependencies(combinations_installed combinations-cli combinations_manual_pages
                  combinations_debian_changelog)
+if(TARGET combinations)
+  add_dependencies(combinations_installed combinations)
+endif()
