@@ -17,7 +17,13 @@ string(STRIP "${license_terms}" license_terms)
 string(REPLACE "\n\n" "\n.\n" license_terms "${license_terms}")
 string(REPLACE "\n" "\n " license_terms "${license_terms}")
 set(debian_dir ${PROJECT_BINARY_DIR}/debian)
-file(WRITE ${debian_dir}/copyright
+# Written through configure_file, which leaves a file that stays the same untouched, so that a
+# new configure does not make its compressed copy again.
+function(combinations_debian_file name content)
+  file(WRITE ${debian_dir}/${name}.new "${content}")
+  configure_file(${debian_dir}/${name}.new ${debian_dir}/${name} COPYONLY)
+endfunction()
+combinations_debian_file(copyright
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ${PROJECT_NAME}
 Upstream-Contact: ${COMBINATIONS_MAINTAINER}
@@ -35,7 +41,7 @@ License: Expat
 execute_process(COMMAND date -u -R -d "${COMBINATIONS_RELEASE_DATE} 12:00"
                 OUTPUT_VARIABLE release_time OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
-file(WRITE ${debian_dir}/changelog.Debian
+combinations_debian_file(changelog.Debian
 "${package_name} (${PROJECT_VERSION}-${package_release}) unstable; urgency=medium
 
   * Release ${PROJECT_VERSION}, packaged from the project's build.
