@@ -2,14 +2,19 @@
 """Draws the program's icon at every size it is installed in.
 
 The small sizes (16 to 32 px) are drawn here pixel by pixel, each on its own grid: brackets
-of whole pixels, letters as whole-pixel tiles, so that nothing is blurred by scaling. The
-large sizes (48 px and up) are rendered from combinations.svg with rsvg-convert (Debian's
-librsvg2-bin). Run it from anywhere; it writes combinations-SIZE.png beside itself.
+of whole pixels, letters as whole-pixel tiles, so that nothing is blurred by scaling. At 48
+and 64 px the brackets are the scalable icon's curves, and the letters are tiles placed on
+whole pixels with a one-pixel edge. 128 and 256 px are combinations.svg as it stands, whose
+tiles fall on whole pixels there. Everything but the small sizes is rendered with
+rsvg-convert (Debian's librsvg2-bin). Run it from anywhere; it writes combinations-SIZE.png
+beside itself.
 """
 import math
 import os
+import re
 import struct
 import subprocess
+import tempfile
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -91,13 +96,43 @@ def write_png(path, pixels):
                 chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def medium_svg(size):
+    """combinations.svg with its tiles moved onto whole pixels of a `size` px icon."""
+    with open(os.path.join(HERE, "combinations.svg")) as f:
+        svg = f.read()
+    scale = size / 256
+    tile, gap = round(30 * scale), round(11 * scale)
+    top, height = round(96 * scale), round(64 * scale)
+    left = (size - (3 * tile + 2 * gap)) // 2
+    # In the 256-unit space of the file: a one-pixel edge drawn on the pixel inside the tile.
+    unit = 1 / scale
+    tiles = "".join(
+        f'<rect x="{(left + i * (tile + gap) + 0.5) * unit:.3f}" y="{(top + 0.5) * unit:.3f}" '
+        f'width="{(tile - 1) * unit:.3f}" height="{(height - 1) * unit:.3f}" rx="{unit:.3f}"/>'
+        for i in range(3))
+    mark_x = left + tile + gap + (tile - 2) // 2
+    mark = (f'<rect x="{mark_x * unit:.3f}" y="{(top + 2) * unit:.3f}" width="{2 * unit:.3f}" '
+            f'height="{2 * unit:.3f}" fill="#ffd42a"/>')
+    svg = re.sub(r'(<g fill="url\(#tile\)" stroke="#6b1010") stroke-width="4">.*?</g>',
+                 lambda m: f'{m.group(1)} stroke-width="{unit:.3f}">{tiles}</g>', svg, flags=re.S)
+    return re.sub(r'<circle [^>]*/>', mark, svg)
+
+
+def render(svg_path, size):
+    subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), svg_path,
+                    "-o", os.path.join(HERE, f"combinations-{size}.png")], check=True)
+
+
 def main():
     for size in SMALL:
         write_png(os.path.join(HERE, f"combinations-{size}.png"), draw_small(size))
-    for size in (48, 64, 128, 256):
-        subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size),
-                        os.path.join(HERE, "combinations.svg"),
-                        "-o", os.path.join(HERE, f"combinations-{size}.png")], check=True)
+    for size in (48, 64):
+        with tempfile.NamedTemporaryFile("w", suffix=".svg") as svg:
+            svg.write(medium_svg(size))
+            svg.flush()
+            render(svg.name, size)
+    for size in (128, 256):
+        render(os.path.join(HERE, "combinations.svg"), size)
 
 
 if __name__ == "__main__":
