@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "AppIcon.h"
 #include "Application.h"
 #include "BlockSink.h"
 #include "Combinations.h"
@@ -7,6 +8,7 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QShortcut>
 #include <cmath>
 #include <new>
@@ -105,7 +107,9 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm
     // The parts of the form that the designer file cannot hold.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(":/combinations.png"));
+    setWindowIcon(ApplicationIcon());
+    // Lets the desktop match the window to its desktop entry (Wayland's app id).
+    QGuiApplication::setDesktopFileName(DesktopEntryName());
     move(192, 114); // left and top of the form; uic sets only the size of a window
     Memo1->setAccessibleName(QStringLiteral("Комбинации"));
     CSpinEdit1->setAccessibleName(QStringLiteral("Число букв"));
