@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     // A closed pipe shows up as EPIPE from write(), so the run can end quietly by itself.
     std::signal(SIGPIPE, SIG_IGN);
     try {
-        return RunCli({argv + 1, argv + argc}, STDOUT_FILENO, std::cerr);
+        return RunCli({argv + 1, argv + argc}, STDOUT_FILENO, std::cerr, STDERR_FILENO);
     } catch (const std::bad_alloc&) {
         // Not even the arguments' copies fit.
         const ssize_t written = ::write(STDERR_FILENO, OutOfMemoryMessage,

@@ -96,7 +96,7 @@ struct BadArguments {
 
 class CliRefuses : public CliTest, public testing::WithParamInterface<BadArguments> {};
 
-TEST_P(CliRefuses, WithOneLineStatusTwoAndNothingWritten)
+TEST_P(CliRefuses, WithAReasonAHintStatusTwoAndNothingWritten)
 {
     std::vector<std::string> args = GetParam().args;
     for (std::string& arg : args) {
@@ -106,9 +106,12 @@ TEST_P(CliRefuses, WithOneLineStatusTwoAndNothingWritten)
     EXPECT_EQ(Run(args), ExitUsage);
     EXPECT_EQ(m_out, "");
     EXPECT_TRUE(Entries().empty());
-    EXPECT_NE(m_err.find(GetParam().says), std::string::npos) << m_err;
-    EXPECT_EQ(std::count(m_err.begin(), m_err.end(), '\n'), 1) << m_err;
-    EXPECT_EQ(m_err.back(), '\n');
+    // The reason on one line, then a hint, as GNU tools give them.
+    const std::size_t end = m_err.find('\n');
+    ASSERT_NE(end, std::string::npos) << m_err;
+    EXPECT_TRUE(m_err.starts_with("combinations-cli: ")) << m_err;
+    EXPECT_NE(m_err.substr(0, end).find(GetParam().says), std::string::npos) << m_err;
+    EXPECT_EQ(m_err.substr(end + 1), "Try 'combinations-cli --help' for more information.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,12 +124,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"trailing_space", {"12 "}, "is not a count"},
         BadArguments{"lone_sign", {"-"}, "is not a count"},
         BadArguments{"lone_prefix", {"0x"}, "is not a count"},
-        BadArguments{"signed_hex", {"-$5"}, "is not a count"},
+        BadArguments{"signed_hex", {"--", "-$5"}, "is not a count"},
         BadArguments{"out_of_range", {"2147483648"}, "is not a count"},
         BadArguments{"above_the_largest_count", {"1000001", "-o", "FILE"}, "largest count"},
         BadArguments{"largest_int", {"$7FFFFFFF"}, "largest count"},
         BadArguments{"two_counts", {"3", "4"}, "unexpected argument '4'"},
-        BadArguments{"output_without_file", {"3", "-o"}, "needs a file name"},
+        BadArguments{"negative_count_before_the_end_of_options", {"-5"}, "invalid option -- '5'"},
+        BadArguments{
+            "unknown_option", {"3", "--bogus", "-o", "FILE"}, "unrecognized option '--bogus'"},
+        BadArguments{"unknown_option_before_help", {"-x", "--help"}, "invalid option -- 'x'"},
+        BadArguments{"output_without_file", {"3", "-o"}, "option requires an argument -- 'o'"},
+        BadArguments{"long_output_without_file",
+                     {"3", "--output"},
+                     "option '--output' requires an argument"},
         BadArguments{"empty_output_name", {"20", "-o", ""}, "file name is empty"},
         BadArguments{"two_outputs", {"3", "-o", "FILE", "--output", "FILE"}, "more than one"}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -141,7 +151,7 @@ TEST_F(CliTest, WritesTheListingWithCrLfToStandardOutput)
     EXPECT_EQ(Run({" $5"}), ExitOk);
     EXPECT_TRUE(IsRunOutput(m_out, 5));
 
-    EXPECT_EQ(Run({"-7"}), ExitOk);
+    EXPECT_EQ(Run({"--", "-7"}), ExitOk);
     EXPECT_TRUE(IsRunOutput(m_out, 0)); // the report line alone
 }
 
@@ -227,8 +237,22 @@ TEST_F(CliTest, HelpDescribesTheCountRulesAndOptions)
 {
     EXPECT_EQ(Run({"--help"}), ExitOk);
     for (const char* part :
-         {"combinations-cli N [-o FILE]", "0x", "CR LF", "Windows-1251", "3 out of memory", "141"})
+         {"combinations-cli [OPTION]... N", "0x", "CR LF", "Windows-1251", "--output=FILE",
+          "--quiet", "--version", "-- -5", "3 out of memory", "141"})
         EXPECT_NE(m_out.find(part), std::string::npos) << part;
+}
+
+TEST_F(CliTest, VersionIsTheNameAndTheProjectsVersionWhereverItStands)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"20", "-o", "x", "--version", "abc"}}) {
+        EXPECT_EQ(Run(args), ExitOk);
+        EXPECT_TRUE(std::regex_match(m_out, std::regex("combinations-cli \\(Combinations\\) "
+                                                       "[0-9]+\\.[0-9]+\\.[0-9]+\n")))
+            << m_out;
+        EXPECT_EQ(m_err, "");
+    }
+    EXPECT_TRUE(Entries().empty());
 }
 
 TEST_F(CliTest, HelpToAReaderThatWentAwayEndsAsAPipeWriterDoes)
@@ -252,19 +276,140 @@ TEST_F(CliTest, WritesThroughALinkToItsTarget)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"link.txt", "target.txt"}));
 }
 
-// A FIFO without a reader would block an open() for writing for ever.
-TEST_F(CliTest, RefusesATargetThatIsNotARegularFile)
-{
-    ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0644), 0);
-    fs::create_symlink("fifo", m_dir / "link-to-fifo");
-    for (const char* name : {"fifo", "link-to-fifo"}) {
-        const std::string path = (m_dir / name).string();
-        EXPECT_EQ(Run({"5", "-o", path}), ExitWriteFailed);
-        EXPECT_NE(m_err.find("cannot create " + path + ": not a regular file"), std::string::npos)
-            << m_err;
+// Outputs that are not regular files, in a folder with a FIFO, a link to it, a folder and a
+// link to /dev/null.
+class CliTargets : public CliTest {
+protected:
+    void SetUp() override
+    {
+        CliTest::SetUp();
+        ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0644), 0);
+        fs::create_symlink("fifo", m_dir / "link-to-fifo");
+        fs::create_directory(m_dir / "folder");
+        fs::create_symlink("/dev/null", m_dir / "link-to-null");
     }
+    std::string Path(const std::string& name) const
+    {
+        return name.starts_with('/') ? name : (m_dir / name).string();
+    }
+    static std::vector<std::string> AllEntries()
+    {
+        return {"fifo", "folder", "link-to-fifo", "link-to-null"};
+    }
+};
+
+struct FailingTarget {
+    const char* name;
+    const char* target;
+    const char* says;
+};
+
+class CliTargetFails : public CliTargets, public testing::WithParamInterface<FailingTarget> {};
+
+// A FIFO without a reader fails at once: waiting for one would hang a script.
+TEST_P(CliTargetFails, AtOnceWithTheReasonAndLeavesItAsItWas)
+{
+    const std::string path = Path(GetParam().target);
+    EXPECT_EQ(Run({"12", "-o", path}), ExitWriteFailed);
+    EXPECT_EQ(m_out, "");
+    EXPECT_NE(m_err.find(path + ": " + GetParam().says), std::string::npos) << m_err;
+    EXPECT_EQ(Entries(), AllEntries());
     EXPECT_TRUE(fs::is_fifo(m_dir / "fifo"));
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"fifo", "link-to-fifo"}));
+    EXPECT_TRUE(fs::is_empty(m_dir / "folder"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, CliTargetFails,
+    testing::Values(FailingTarget{"fifo_without_a_reader", "fifo",
+                                  "no process has the FIFO open for reading"},
+                    FailingTarget{"link_to_a_fifo_without_a_reader", "link-to-fifo",
+                                  "no process has the FIFO open for reading"},
+                    FailingTarget{"folder", "folder", "Is a directory"},
+                    FailingTarget{"device_that_is_full", "/dev/full", "No space left on device"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CliTargets, WritesToACharacterDeviceDirectly)
+{
+    for (const char* target : {"/dev/null", "link-to-null"}) {
+        EXPECT_EQ(Run({"14", "-o", Path(target)}), ExitOk) << target;
+        EXPECT_EQ(m_err, "");
+        EXPECT_EQ(m_out, "");
+    }
+    EXPECT_EQ(Entries(), AllEntries());
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link-to-null"));
+}
+
+// Gathers what a FIFO's reader gets, from opening it (before the companion) to its end.
+class FifoReader {
+public:
+    explicit FifoReader(const fs::path& fifo)
+        : m_fd(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_thread = std::thread([this] { Gather(); });
+    }
+    ~FifoReader()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool Opened() const { return m_fd >= 0; }
+    std::string Bytes()
+    {
+        m_thread.join();
+        return m_bytes;
+    }
+
+private:
+    void Gather()
+    {
+        // Blocking from here on, as a reader's read() would be; the end comes when the
+        // companion closes its side, after it has opened it.
+        ::fcntl(m_fd, F_SETFL, 0);
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n > 0)
+                m_bytes.append(buffer, static_cast<std::size_t>(n));
+            else if (n == 0 && !m_bytes.empty())
+                return;
+            else if (n < 0 && errno != EINTR)
+                return;
+            else if (n == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // no writer yet
+        }
+    }
+
+    int m_fd;
+    std::thread m_thread;
+    std::string m_bytes;
+};
+
+TEST_F(CliTargets, WritesToAFifoWithAReaderAsTheShellWould)
+{
+    for (const char* target : {"fifo", "link-to-fifo"}) {
+        FifoReader reader(m_dir / "fifo");
+        ASSERT_TRUE(reader.Opened());
+        EXPECT_EQ(Run({"14", "-o", Path(target)}), ExitOk) << m_err;
+        EXPECT_EQ(m_err, "");
+        EXPECT_TRUE(IsRunOutput(reader.Bytes(), 14)) << target;
+    }
+    EXPECT_EQ(Entries(), AllEntries());
+}
+
+TEST_F(CliTargets, EndsQuietlyWhenTheFifosReaderGoesAway)
+{
+    const int reader = ::open((m_dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::thread closer([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::close(reader);
+    });
+    EXPECT_EQ(Run({"20", "-o", Path("fifo")}), ExitPipeClosed); // 18.6 GB if it went on
+    closer.join();
+    EXPECT_EQ(m_err, "");
 }
 
 TEST_F(CliTest, WritesNamesOfTheLongestLengths)
