@@ -6,6 +6,7 @@
 #include "Options.h"
 #include "OutputFile.h"
 #include "Progress.h"
+#include "SinkPace.h"
 #include "Writer.h"
 
 #include <cerrno>
@@ -178,6 +179,7 @@ int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
     ProgressOutput progress(destination, progressFd, size);
 
     Writer writer(showProgress ? static_cast<ByteOutput&>(progress) : destination);
+    writer.SetOptions(toFile ? RunOptionsForFile() : RunOptionsFor(fd));
     FixedCount source(options.count);
     SystemTicks ticks;
     RunCombinations(writer, source, ticks, writer);
