@@ -30,6 +30,5 @@ BlockRunOptions RunOptionsForFile()
 {
     BlockRunOptions options;
     options.threads = 1;
-    options.blockBytes = CachedBlockBytes;
     return options;
 }

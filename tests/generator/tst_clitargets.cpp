@@ -198,7 +198,7 @@ TEST_F(CliTest, AReaderThatSplicesThePagesOnGetsTheExactBytes)
 }
 
 // What the run into an output is matched to.
-TEST(CliPace, EveryCoreOnlyForADeviceThatDiscardsAndOneThreadWithBlocksInCacheElse)
+TEST(CliPace, EveryCoreOnlyForADeviceThatDiscardsAndOneThreadElse)
 {
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     EXPECT_EQ(RunOptionsFor(null).threads, 0u);
@@ -211,7 +211,6 @@ TEST(CliPace, EveryCoreOnlyForADeviceThatDiscardsAndOneThreadWithBlocksInCacheEl
     for (const int fd : {fds[1], full, memory}) {
         const BlockRunOptions options = RunOptionsFor(fd);
         EXPECT_EQ(options.threads, 1u) << fd;
-        EXPECT_EQ(options.blockBytes, CachedBlockBytes) << fd;
     }
     EXPECT_EQ(RunOptionsForFile().threads, 1u);
     // Enlarged, where the system allows pipes so large.
