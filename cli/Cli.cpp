@@ -129,11 +129,11 @@ public:
     {
         if (m_target.error == 0)
             return true;
+        // ENXIO reads "No such device or address": say what it means for a FIFO.
+        const bool noReader = m_target.kind == DirectTarget::Fifo && m_target.error == ENXIO;
         err << "combinations-cli: cannot write " << path << ": "
-            << (m_target.kind == DirectTarget::Fifo && m_target.error == ENXIO
-                    ? "no process has the FIFO open for reading"
-                    : std::strerror(m_target.error))
-            << "\n";
+            << (noReader ? "no process has the FIFO open for reading (" : "")
+            << std::strerror(m_target.error) << (noReader ? ")\n" : "\n");
         return false;
     }
 
