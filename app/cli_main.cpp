@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     // TERM, INT and HUP end the program as a failure does: the old file stays as it was.
     InstallSignalCleanup();
     try {
-        return RunCli({argv + 1, argv + argc}, STDOUT_FILENO, std::cerr);
+        return RunCli({argv + 1, argv + argc}, STDOUT_FILENO, std::cerr, STDERR_FILENO);
     } catch (const std::bad_alloc&) {
         // Not even the arguments' copies fit.
         const ssize_t written = ::write(STDERR_FILENO, OutOfMemoryMessage,

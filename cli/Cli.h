@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-// The command-line companion: `combinations-cli N [-o FILE]`. Writes the listing of a run
+// The command-line companion: `combinations-cli [OPTION]... N`. Writes the listing of a run
 // for count N, each line and the report line followed by CR LF, to standard output (outFd)
-// or to FILE. Returns the exit status; messages go to err.
-int RunCli(const std::vector<std::string>& args, int outFd, std::ostream& err);
+// or to FILE. Returns the exit status; messages go to err. Progress goes to progressFd
+// (standard error) when that is a terminal and the listing does not go to one.
+int RunCli(const std::vector<std::string>& args, int outFd, std::ostream& err, int progressFd = -1);
 
 // The exit statuses.
 inline constexpr int ExitOk = 0;

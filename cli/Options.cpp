@@ -3,35 +3,116 @@
 #include "Combinations.h"
 #include "CountText.h"
 
+#include <getopt.h>
+
+namespace {
+
+// Long options' values, apart from every short option's character.
+enum LongOnly : int { Version = 0x100, LongHelp, LongOutput, LongQuiet };
+
+constexpr option LongOptions[] = {
+    {"help", no_argument, nullptr, LongHelp},
+    {"output", required_argument, nullptr, LongOutput},
+    {"quiet", no_argument, nullptr, LongQuiet},
+    {"version", no_argument, nullptr, Version},
+    {nullptr, 0, nullptr, 0},
+};
+
+// "-": what is not an option comes back in its place as 1, whatever POSIXLY_CORRECT says;
+// ":": a missing value is told apart from an unknown option.
+constexpr const char* ShortOptions = "-:ho:q";
+
+std::string LongName(int value)
+{
+    for (const option& o : LongOptions) {
+        if (o.name != nullptr && o.val == value)
+            return std::string("--") + o.name;
+    }
+    return {};
+}
+
+// getopt_long's own wording, for the option it just refused.
+std::string Refusal(int result, int refused, const char* argument)
+{
+    const std::string name = LongName(refused);
+    if (result == ':')
+        return name.empty() ? std::string("option requires an argument -- '") +
+                                  static_cast<char>(refused) + "'"
+                            : "option '" + name + "' requires an argument";
+    if (!name.empty())
+        return "option '" + name + "' doesn't allow an argument";
+    if (refused != 0)
+        return std::string("invalid option -- '") + static_cast<char>(refused) + "'";
+    return std::string("unrecognized option '") + argument + "'";
+}
+
+UsageError CountError(const std::vector<std::string>& operands)
+{
+    if (operands.empty())
+        return UsageError{"missing count N"};
+    return UsageError{"unexpected argument '" + operands[1] + "'"};
+}
+
+} // namespace
+
 std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::string>& args)
 {
-    std::optional<std::string> countText;
+    // getopt_long wants argv as main gets it, and may reorder it.
+    std::vector<std::string> copies;
+    copies.reserve(args.size() + 1);
+    copies.emplace_back("combinations-cli");
+    copies.insert(copies.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : copies)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(copies.size());
+
     CliOptions options;
-    for (std::size_t a = 0; a < args.size(); ++a) {
-        const std::string& arg = args[a];
-        if (arg == "-h" || arg == "--help")
-            return CliOptions{.help = true, .count = 0, .output = std::nullopt};
-        if (arg == "-o" || arg == "--output") {
-            if (a + 1 == args.size())
-                return UsageError{"option " + arg + " needs a file name"};
+    std::vector<std::string> operands;
+    opterr = 0;
+    optind = 0; // 0, not 1: starts getopt afresh, for every call
+    for (;;) {
+        const int result = ::getopt_long(argc, argv.data(), ShortOptions, LongOptions, nullptr);
+        if (result == -1)
+            break;
+        switch (result) {
+        case 1:
+            operands.emplace_back(optarg);
+            break;
+        case 'h':
+        case LongHelp:
+            return CliOptions{.help = true, .output = std::nullopt};
+        case Version:
+            return CliOptions{.version = true, .output = std::nullopt};
+        case 'q':
+        case LongQuiet:
+            options.quiet = true;
+            break;
+        case 'o':
+        case LongOutput:
             if (options.output)
                 return UsageError{"more than one output file"};
-            options.output = args[++a];
+            options.output = optarg;
             if (options.output->empty())
                 return UsageError{"the output file name is empty"};
-            continue;
+            break;
+        default:
+            return UsageError{Refusal(result, optopt, argv[static_cast<std::size_t>(optind) - 1])};
         }
-        if (countText)
-            return UsageError{"unexpected argument '" + arg + "'"};
-        countText = arg;
     }
-    if (!countText)
-        return UsageError{"missing count N"};
-    const std::optional<std::int32_t> count = ParseCount(*countText);
+    // What follows "--" is left in place.
+    for (int a = optind; a < argc; ++a)
+        operands.emplace_back(argv[static_cast<std::size_t>(a)]);
+    if (operands.size() != 1)
+        return CountError(operands);
+
+    const std::string& countText = operands.front();
+    const std::optional<std::int32_t> count = ParseCount(countText);
     if (!count)
-        return UsageError{"'" + *countText + "' is not a count"};
+        return UsageError{"'" + countText + "' is not a count"};
     if (*count > MaxCount)
-        return UsageError{"count " + *countText + " is above the largest count, " +
+        return UsageError{"count " + countText + " is above the largest count, " +
                           std::to_string(MaxCount)};
     options.count = *count;
     return options;

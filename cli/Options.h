@@ -8,7 +8,9 @@
 
 // What the companion's arguments ask for.
 struct CliOptions {
-    bool help = false; // show the usage text and nothing else
+    bool help = false;    // show the usage text and nothing else
+    bool version = false; // show the name and version and nothing else
+    bool quiet = false;   // no progress on a terminal
     std::int32_t count = 0;
     std::optional<std::string> output; // -o FILE; standard output without it
 
@@ -20,8 +22,10 @@ struct UsageError {
     std::string message;
 };
 
-// Reads the arguments from left to right: -h/--help asks for the help at once; -o/--output
-// takes the next argument as the one output file (not empty); any other argument is the
-// count, of which there is exactly one, readable as the count field reads it and at most
-// MaxCount.
+// Reads the arguments as GNU tools do (getopt_long): options may come before or after the
+// count, "--" ends them, long options may be abbreviated and take their value as
+// "--output FILE" or "--output=FILE", short ones as "-o FILE" or "-oFILE". From left to right,
+// --help or --version asks for that at once; an unknown option, or -o without a name, is an
+// error. -o names the one output file (not empty). What is not an option is the count, of
+// which there is exactly one, readable as the count field reads it and at most MaxCount.
 std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::string>& args);

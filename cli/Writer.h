@@ -29,6 +29,10 @@ public:
     void AddBlock(std::string_view text, std::uint64_t lines) override;
     void ProcessMessages() override {}
     bool StopRequested() override { return m_error != 0; }
+    BlockRunOptions Options() const override { return m_options; }
+
+    // How the run into this writer goes: its workers and blocks, to suit the output.
+    void SetOptions(const BlockRunOptions& options) { m_options = options; }
 
     void Write(std::string_view bytes) { WriteOut(bytes); }
 
@@ -43,6 +47,7 @@ private:
     void WriteOut(std::string_view bytes);
 
     ByteOutput& m_output;
+    BlockRunOptions m_options;
     int m_error = 0;
     std::string m_buffer;
 };

@@ -1,7 +1,7 @@
 // Drives the command-line companion's RunCli with arguments split from the input at zero
 // bytes, as argv would hold them, and checks what comes out against the argument rules of
-// its usage text: help, a usage error (status 2, a message, nothing written), or a run
-// whose listing is complete (status 0) or whose refused output file is reported (status 1).
+// its usage text: help, the version, a usage error (status 2, a message, nothing written),
+// or a run whose listing is complete (status 0) or whose failed output is reported (status 1).
 //
 // Runs stay tiny: an input whose count would be above SmallestUnrunCount - 1 is only run
 // when the rules say it ends before the listing starts. Every output file is one of two
@@ -36,40 +36,99 @@ constexpr std::int32_t SmallestUnrunCount = 9; // 3^7 lines: still quick
 constexpr std::string_view ReportPrefix = "\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: ";
 
 struct Expected {
-    enum Kind { Help, Usage, Run } kind = Usage;
+    enum Kind { Help, Version, Usage, Run } kind = Usage;
     std::int32_t count = 0;
-    std::optional<std::size_t> output; // index of the -o operand of a run
+    std::optional<std::string> output; // the output file name of a run, as written
 };
 
-// The usage text's rules, read from left to right: -h/--help shows the help at once; -o or
-// --output takes the next argument as the one output file; any other argument is the count,
-// of which there is exactly one, readable and at most MaxCount. `operands` gets the index of
-// every argument read as a file name.
-Expected Expect(const std::vector<std::string>& args, std::vector<std::size_t>& operands)
+// Where an output file name stands: in args[index] from byte `offset` on.
+struct NamePlace {
+    std::size_t index;
+    std::size_t offset;
+};
+
+// The long options, which may be abbreviated to any prefix that names one alone.
+constexpr std::string_view LongNames[] = {"help", "output", "quiet", "version"};
+
+std::optional<std::string_view> LongOption(std::string_view written)
 {
-    std::optional<std::size_t> countAt;
-    std::optional<std::size_t> outputAt;
+    std::optional<std::string_view> found;
+    for (std::string_view name : LongNames) {
+        if (name == written)
+            return name;
+        if (name.starts_with(written)) {
+            if (found)
+                return std::nullopt; // ambiguous
+            found = name;
+        }
+    }
+    return found;
+}
+
+// The usage text's rules, as GNU tools read arguments: from left to right, "--" ends the
+// options; "--name" or "--name=value" is a long option, "-abc" a group of short ones, where
+// -o takes the rest of its argument or else the next one as the output file; anything else
+// (a lone "-" too) is an operand. --help, -h and --version act at once; an unknown option, a
+// value for an option that takes none, a missing or empty file name or a second output file
+// is an error at once. Then there must be exactly one operand, the count, readable and at
+// most MaxCount. `names` gets where each output file name stands.
+Expected Expect(const std::vector<std::string>& args, std::vector<NamePlace>& names)
+{
+    std::vector<std::size_t> operands;
+    std::optional<std::string> output;
+    // Takes the file name from args[a] at `offset`, or else from the next argument.
+    const auto takeOutput = [&](std::size_t& a, std::optional<std::size_t> at) {
+        std::size_t offset = 0;
+        if (at)
+            offset = *at;
+        else if (++a == args.size())
+            return false;
+        if (output || offset == args[a].size())
+            return false;
+        output = args[a].substr(offset);
+        names.push_back({a, offset});
+        return true;
+    };
+    bool optionsEnded = false;
     for (std::size_t a = 0; a < args.size(); ++a) {
         const std::string_view arg = args[a];
-        if (arg == "-h" || arg == "--help")
-            return {Expected::Help, 0, {}};
-        if (arg == "-o" || arg == "--output") {
-            if (a + 1 == args.size() || outputAt)
-                return {};
-            outputAt = ++a;
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             operands.push_back(a);
-            continue;
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg.starts_with("--")) {
+            const std::size_t equals = arg.find('=');
+            const std::optional<std::string_view> name = LongOption(arg.substr(2, equals - 2));
+            const bool valued = equals != std::string_view::npos;
+            if (!name || (valued && *name != "output"))
+                return {};
+            if (*name == "help")
+                return {Expected::Help, 0, {}};
+            if (*name == "version")
+                return {Expected::Version, 0, {}};
+            if (*name == "output" &&
+                !takeOutput(a, valued ? std::optional(equals + 1) : std::nullopt))
+                return {};
+        } else {
+            for (std::size_t c = 1; c < arg.size(); ++c) {
+                if (arg[c] == 'h')
+                    return {Expected::Help, 0, {}};
+                if (arg[c] == 'o') {
+                    if (!takeOutput(a, c + 1 < arg.size() ? std::optional(c + 1) : std::nullopt))
+                        return {};
+                    break;
+                }
+                if (arg[c] != 'q')
+                    return {};
+            }
         }
-        if (countAt)
-            return {};
-        countAt = a;
     }
-    if (!countAt)
+    if (operands.size() != 1)
         return {};
-    const std::optional<std::int32_t> count = ReferenceCount(args[*countAt]);
+    const std::optional<std::int32_t> count = ReferenceCount(args[operands.front()]);
     if (!count || *count > MaxCount)
         return {};
-    return {Expected::Run, *count, outputAt};
+    return {Expected::Run, *count, output};
 }
 
 class Fixture {
@@ -213,12 +272,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return -1; // not added to the corpus
 
     Fixture& fixture = TheFixture();
-    std::vector<std::size_t> operands;
-    const Expected expected = Expect(args, operands);
-    // An operand "full" stands for a device, which is no file to replace.
-    const bool toFull = expected.output && args[*expected.output] == "full";
-    for (std::size_t at : operands)
-        args[at] = args[at] == "full" ? "/dev/full" : fixture.File();
+    std::vector<NamePlace> names;
+    const Expected expected = Expect(args, names);
+    // A file name "full" stands for a device, written to directly.
+    const bool toFull = expected.output == "full";
+    for (const NamePlace& at : names) {
+        std::string& arg = args[at.index];
+        const bool full = arg.compare(at.offset, std::string::npos, "full") == 0;
+        arg = arg.substr(0, at.offset) + (full ? "/dev/full" : fixture.File());
+    }
     if (expected.kind == Expected::Run && expected.count >= SmallestUnrunCount)
         return 0;
 
@@ -234,6 +296,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (status != ExitOk || !out.starts_with("Usage: combinations-cli") || !err.empty())
             Fail(args, status, err, "the help");
         break;
+    case Expected::Version:
+        if (status != ExitOk || !out.starts_with("combinations-cli (Combinations) ") ||
+            !err.empty() || !entries.empty())
+            Fail(args, status, err, "the version");
+        break;
     case Expected::Usage:
         if (status != ExitUsage)
             Fail(args, status, err, "status 2 for a bad count or malformed arguments");
@@ -243,9 +310,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case Expected::Run:
         if (toFull) {
             if (status != ExitWriteFailed ||
-                err.find("cannot create /dev/full: not a regular file") == std::string::npos ||
+                err.find("cannot write /dev/full: No space left on device") == std::string::npos ||
                 !out.empty() || !entries.empty())
-                Fail(args, status, err, "a device as the output is status 1 with a message");
+                Fail(args, status, err, "a device is written to, and its failure told");
         } else if (expected.output) {
             const std::optional<std::string> file = fixture.FileContent();
             if (status != ExitOk || !err.empty() || !out.empty() || entries.size() != 1 || !file ||

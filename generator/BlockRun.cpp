@@ -44,13 +44,14 @@ BlockRunOptions Normalised(BlockRunOptions options) noexcept
 BlockRun::BlockRun(std::int32_t count, const BlockRunOptions& asked)
     : m_index(count), m_templates(m_index.LetterCount()),
       m_kernel(m_index, m_templates, asked.path),
-      m_capacity(std::max(Normalised(asked).blockBytes, m_kernel.LongestLine()))
+      m_capacity(std::max(Normalised(asked).blockBytes, m_kernel.LongestLine())),
+      m_blockBytes(Normalised(asked).blockBytes), m_discardsText(asked.discardsText)
 {
     const BlockRunOptions options = Normalised(asked);
     const unsigned workers = ThreadsFor(m_index, options);
     if (workers != 0) {
         m_parallel = std::make_unique<ParallelBlocks>(m_index, m_templates, workers, options.path,
-                                                      options.blockBytes);
+                                                      options.blockBytes, options.discardsText);
     }
     m_buffer.reset(new char[m_capacity]);
 }
@@ -76,8 +77,18 @@ std::uint64_t BlockRun::RunHere(BlockSink& sink)
     m_kernel.Seek(0);
     while (!m_kernel.AtEnd()) {
         std::uint64_t lines = 0;
-        const std::size_t bytes = m_kernel.Fill(m_buffer.get(), m_capacity, UINT64_MAX, lines);
-        sink.AddBlock({m_buffer.get(), bytes}, lines);
+        std::size_t bytes = 0;
+        if (m_discardsText) {
+            // A block's worth of text, over the same piece.
+            const std::size_t piece =
+                std::min(m_capacity, std::max(DiscardedPieceBytes, m_kernel.LongestLine()));
+            while (bytes < m_blockBytes && !m_kernel.AtEnd())
+                bytes += m_kernel.Fill(m_buffer.get(), piece, UINT64_MAX, lines);
+            sink.AddDiscarded(lines, bytes);
+        } else {
+            bytes = m_kernel.Fill(m_buffer.get(), m_capacity, UINT64_MAX, lines);
+            sink.AddBlock({m_buffer.get(), bytes}, lines);
+        }
         delivered += lines;
         sink.ProcessMessages();
         if (sink.StopRequested())

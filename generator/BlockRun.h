@@ -37,5 +37,7 @@ private:
     LineKernel m_kernel;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity;
+    std::size_t m_blockBytes;
+    bool m_discardsText;
     std::unique_ptr<ParallelBlocks> m_parallel;
 };

@@ -15,7 +15,14 @@ struct BlockRunOptions {
     KernelPath path = KernelPath::Best;
     // About this many bytes of text a block.
     std::size_t blockBytes = std::size_t{1} << 20;
+    // The sink only counts the lines: each block's text is still made, every byte of it, but
+    // piece by piece into a buffer that stays in the core's cache, and the sink gets the
+    // block's counts through AddDiscarded instead of its text.
+    bool discardsText = false;
 };
+
+// Pieces of a block whose text is not kept: small enough to stay in a core's own cache.
+inline constexpr std::size_t DiscardedPieceBytes = std::size_t{128} << 10;
 
 // A line sink that takes a run's lines many at a time. RunCombinations gives such a sink
 // blocks instead of single lines, each followed by one event pass (ProcessMessages, then
@@ -29,6 +36,10 @@ public:
 
     // How a run into this sink goes.
     virtual BlockRunOptions Options() const { return {}; }
+
+    // With Options().discardsText, in place of AddBlock: `lines` (at least one) consecutive
+    // lines were made, `bytes` of text with their CR LFs, and not kept.
+    virtual void AddDiscarded(std::uint64_t lines, std::uint64_t /*bytes*/) { AddBlock({}, lines); }
 
     // A single line, as EnumerateBrackets gives it: a block of one.
     void Add(std::string_view line) override

@@ -1,5 +1,6 @@
 #include "ParallelBlocks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,8 +30,9 @@ bool WaitFor(const std::atomic<std::uint32_t>& a, std::uint32_t value,
 } // namespace
 
 ParallelBlocks::ParallelBlocks(const ListingIndex& index, const SubtreeTemplates& templates,
-                               unsigned workers, KernelPath path, std::size_t blockBytes)
-    : m_blockBytes(blockBytes)
+                               unsigned workers, KernelPath path, std::size_t blockBytes,
+                               bool discardsText)
+    : m_blockBytes(blockBytes), m_pieceCapacity(0)
 {
     m_chunks = (index.TextBytes() + blockBytes - 1) / blockBytes;
     if (workers > m_chunks)
@@ -38,7 +40,12 @@ ParallelBlocks::ParallelBlocks(const ListingIndex& index, const SubtreeTemplates
     for (unsigned w = 0; w < workers; ++w)
         m_kernels.push_back(std::make_unique<LineKernel>(index, templates, path));
     // A chunk holds the lines that start in its bytes: at most its size and a line.
-    m_capacity = blockBytes + (m_kernels.empty() ? 0 : m_kernels[0]->LongestLine());
+    const std::size_t longest = m_kernels.empty() ? 0 : m_kernels[0]->LongestLine();
+    m_capacity = blockBytes + longest;
+    if (discardsText) {
+        m_pieceCapacity = std::max(DiscardedPieceBytes, longest);
+        m_capacity = std::min(m_capacity, m_pieceCapacity);
+    }
     // Two slots a worker, so that each can go on while the sink takes the one before.
     m_slotCount = 2 * std::size_t{workers};
     m_slots = std::make_unique<Slot[]>(m_slotCount);
@@ -57,6 +64,10 @@ void ParallelBlocks::Fill(LineKernel& kernel, Slot& slot, std::uint64_t chunk) c
     kernel.Seek(first);
     slot.lines = 0;
     slot.bytes = kernel.Fill(slot.text.get(), m_capacity, end - first, slot.lines);
+    // Text that is not kept: the rest of the chunk over the same piece, still in cache.
+    while (m_pieceCapacity != 0 && slot.lines < end - first)
+        slot.bytes +=
+            kernel.Fill(slot.text.get(), m_capacity, end - first - slot.lines, slot.lines);
 }
 
 void ParallelBlocks::Work(LineKernel& kernel)
@@ -127,7 +138,10 @@ bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
         if (slot.error)
             std::rethrow_exception(slot.error);
         if (slot.lines != 0) {
-            sink.AddBlock({slot.text.get(), slot.bytes}, slot.lines);
+            if (m_pieceCapacity != 0)
+                sink.AddDiscarded(slot.lines, slot.bytes);
+            else
+                sink.AddBlock({slot.text.get(), slot.bytes}, slot.lines);
             delivered += slot.lines;
         }
         slot.freeFor.store(Tag(chunk + m_slotCount), std::memory_order_release);

@@ -42,6 +42,13 @@ public:
     {
         m_form.Memo1->Lines()->AddReached(lines);
     }
+    // The text of the lines is made, and timed, but not kept: it stays in the cores' caches.
+    BlockRunOptions Options() const override
+    {
+        BlockRunOptions options;
+        options.discardsText = true;
+        return options;
+    }
     void ProcessMessages() override
     {
         const std::uint64_t passes = Application->PassCount();

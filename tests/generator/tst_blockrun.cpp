@@ -28,10 +28,21 @@ public:
         EXPECT_TRUE(passDue) << "an event pass without a block before it";
         passDue = false;
     }
+    void AddDiscarded(std::uint64_t count, std::uint64_t bytes) override
+    {
+        EXPECT_TRUE(m_options.discardsText) << "counts for a sink that keeps the text";
+        EXPECT_FALSE(passDue) << "two blocks without an event pass between them";
+        EXPECT_GE(count, 1u);
+        discardedBytes += bytes;
+        lines += count;
+        ++blocks;
+        passDue = true;
+    }
     bool StopRequested() override { return stopAfterBlocks != 0 && blocks >= stopAfterBlocks; }
     BlockRunOptions Options() const override { return m_options; }
 
     std::string text;
+    std::uint64_t discardedBytes = 0;
     std::uint64_t lines = 0;
     std::uint64_t blocks = 0;
     std::uint64_t stopAfterBlocks = 0; // 0: never stop
@@ -131,6 +142,42 @@ TEST_P(BlockRuns, RunCombinationsGivesABlockSinkBlocksAndEndsWithTheReport)
     RunCombinations(listing, count, ticks, sink);
     EXPECT_EQ(sink.text, ReferenceText(10));
     EXPECT_EQ(listing.lines, std::vector<std::string>{ReportPrefix + "0:0:0.512"});
+}
+
+// A sink that only counts still gets every line, from text that was made: the bytes made are
+// the listing's, in small blocks (one piece each) and in large ones (many pieces).
+TEST_P(BlockRuns, ADiscardingSinkGetsTheCountsOfEveryLineAndByteMade)
+{
+    for (const auto& [n, blockBytes] :
+         {std::pair{3, SmallBlocks}, std::pair{9, SmallBlocks}, std::pair{12, SmallBlocks},
+          std::pair{14, std::size_t{1} << 20}}) {
+        BlockRunOptions options{GetParam().threads, GetParam().path, blockBytes};
+        options.discardsText = true;
+        TextSink sink(options);
+        EXPECT_EQ(BlockRun(n, options).Run(sink), sink.lines);
+        EXPECT_EQ(sink.text, "");
+        EXPECT_EQ(sink.lines, ListingIndex(n).Lines()) << n;
+        EXPECT_EQ(sink.discardedBytes, ListingIndex(n).TextBytes()) << n;
+        EXPECT_FALSE(sink.passDue);
+        if (n == 14) { // handed over in blocks of about 1 MiB still, not piece by piece
+            const std::uint64_t bytes = ListingIndex(n).TextBytes();
+            EXPECT_LE(sink.blocks, bytes / blockBytes + 1);
+            EXPECT_GE(sink.blocks, bytes / (blockBytes + DiscardedPieceBytes));
+        }
+    }
+}
+
+TEST_P(BlockRuns, ADiscardingSinkStoppedKeepsAnExactPrefix)
+{
+    for (std::uint64_t stopAfter : {1u, 2u, 5u}) {
+        BlockRunOptions options{GetParam().threads, GetParam().path, SmallBlocks};
+        options.discardsText = true;
+        TextSink sink(options);
+        sink.stopAfterBlocks = stopAfter;
+        EXPECT_EQ(BlockRun(12, options).Run(sink), sink.lines);
+        EXPECT_EQ(sink.blocks, stopAfter);
+        EXPECT_EQ(sink.discardedBytes, ListingIndex(12).Offset(sink.lines));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PathsAndThreads, BlockRuns, testing::ValuesIn(Cases()),

@@ -1,93 +1,5 @@
-#include "Cli.h"
-#include "FaultShim.h"
-#include "Fixtures.h"
-#include "NormalUser.h"
-#include "Reference.h"
+#include "CliFixture.h"
 #include "SignalCleanup.h"
-#include "TestFiles.h"
-
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-
-#include <chrono>
-#include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
-
-namespace {
-
-// A folder of its own for each test, removed afterwards.
-class CliTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::signal(SIGPIPE, SIG_IGN);
-        m_dir = fs::temp_directory_path() /
-                ("combinations-cli-test-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        SetInjectedFaults(nullptr);
-        fs::remove_all(m_dir);
-    }
-
-    // Runs the companion with standard output going to a memory file; returns the status.
-    int Run(const std::vector<std::string>& args)
-    {
-        const int fd = ::memfd_create("out", 0);
-        std::ostringstream err;
-        const int status = RunCli(args, fd, err);
-        m_err = err.str();
-        const off_t size = ::lseek(fd, 0, SEEK_END);
-        m_out.assign(static_cast<std::size_t>(size), '\0');
-        if (size > 0 && ::pread(fd, m_out.data(), m_out.size(), 0) != size)
-            ADD_FAILURE() << "could not read the output back";
-        ::close(fd);
-        return status;
-    }
-
-    std::vector<std::string> Entries() const { return FolderEntries(m_dir); }
-
-    fs::path m_dir;
-    std::string m_out;
-    std::string m_err;
-};
-
-std::string ListingText(int n)
-{
-    std::string text;
-    for (const std::string& line : ReferenceLines(n))
-        text += line + "\r\n";
-    return text;
-}
-
-// Checks that `out` is the listing for n followed by a report line, and returns the listing.
-::testing::AssertionResult IsRunOutput(const std::string& out, int n)
-{
-    const std::string listing = ListingText(n);
-    if (out.compare(0, listing.size(), listing) != 0)
-        return ::testing::AssertionFailure() << "the lines differ";
-    static const std::regex report(ReportPrefix + "\\d+:\\d+:\\d+\\.\\d+\r\n");
-    if (!std::regex_match(out.substr(listing.size()), report))
-        return ::testing::AssertionFailure() << "bad report line: " << out.substr(listing.size());
-    return ::testing::AssertionSuccess();
-}
-
-} // namespace
 
 struct BadArguments {
     const char* name;
@@ -97,7 +9,7 @@ struct BadArguments {
 
 class CliRefuses : public CliTest, public testing::WithParamInterface<BadArguments> {};
 
-TEST_P(CliRefuses, WithOneLineStatusTwoAndNothingWritten)
+TEST_P(CliRefuses, WithAReasonAHintStatusTwoAndNothingWritten)
 {
     std::vector<std::string> args = GetParam().args;
     for (std::string& arg : args) {
@@ -107,9 +19,12 @@ TEST_P(CliRefuses, WithOneLineStatusTwoAndNothingWritten)
     EXPECT_EQ(Run(args), ExitUsage);
     EXPECT_EQ(m_out, "");
     EXPECT_TRUE(Entries().empty());
-    EXPECT_NE(m_err.find(GetParam().says), std::string::npos) << m_err;
-    EXPECT_EQ(std::count(m_err.begin(), m_err.end(), '\n'), 1) << m_err;
-    EXPECT_EQ(m_err.back(), '\n');
+    // The reason on one line, then a hint, as GNU tools give them.
+    const std::size_t end = m_err.find('\n');
+    ASSERT_NE(end, std::string::npos) << m_err;
+    EXPECT_TRUE(m_err.starts_with("combinations-cli: ")) << m_err;
+    EXPECT_NE(m_err.substr(0, end).find(GetParam().says), std::string::npos) << m_err;
+    EXPECT_EQ(m_err.substr(end + 1), "Try 'combinations-cli --help' for more information.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,12 +37,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"trailing_space", {"12 "}, "is not a count"},
         BadArguments{"lone_sign", {"-"}, "is not a count"},
         BadArguments{"lone_prefix", {"0x"}, "is not a count"},
-        BadArguments{"signed_hex", {"-$5"}, "is not a count"},
+        BadArguments{"signed_hex", {"--", "-$5"}, "is not a count"},
         BadArguments{"out_of_range", {"2147483648"}, "is not a count"},
         BadArguments{"above_the_largest_count", {"1000001", "-o", "FILE"}, "largest count"},
         BadArguments{"largest_int", {"$7FFFFFFF"}, "largest count"},
         BadArguments{"two_counts", {"3", "4"}, "unexpected argument '4'"},
-        BadArguments{"output_without_file", {"3", "-o"}, "needs a file name"},
+        BadArguments{"negative_count_before_the_end_of_options", {"-5"}, "invalid option -- '5'"},
+        BadArguments{
+            "unknown_option", {"3", "--bogus", "-o", "FILE"}, "unrecognized option '--bogus'"},
+        BadArguments{"unknown_option_before_help", {"-x", "--help"}, "invalid option -- 'x'"},
+        BadArguments{"output_without_file", {"3", "-o"}, "option requires an argument -- 'o'"},
+        BadArguments{"long_output_without_file",
+                     {"3", "--output"},
+                     "option '--output' requires an argument"},
         BadArguments{"empty_output_name", {"20", "-o", ""}, "file name is empty"},
         BadArguments{"two_outputs", {"3", "-o", "FILE", "--output", "FILE"}, "more than one"}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -142,7 +64,7 @@ TEST_F(CliTest, WritesTheListingWithCrLfToStandardOutput)
     EXPECT_EQ(Run({" $5"}), ExitOk);
     EXPECT_TRUE(IsRunOutput(m_out, 5));
 
-    EXPECT_EQ(Run({"-7"}), ExitOk);
+    EXPECT_EQ(Run({"--", "-7"}), ExitOk);
     EXPECT_TRUE(IsRunOutput(m_out, 0)); // the report line alone
 }
 
@@ -229,8 +151,22 @@ TEST_F(CliTest, HelpDescribesTheCountRulesAndOptions)
 {
     EXPECT_EQ(Run({"--help"}), ExitOk);
     for (const char* part :
-         {"combinations-cli N [-o FILE]", "0x", "CR LF", "Windows-1251", "3 out of memory", "141"})
+         {"combinations-cli [OPTION]... N", "0x", "CR LF", "Windows-1251", "--output=FILE",
+          "--quiet", "--version", "-- -5", "3 out of memory", "141"})
         EXPECT_NE(m_out.find(part), std::string::npos) << part;
+}
+
+TEST_F(CliTest, VersionIsTheNameAndTheProjectsVersionWhereverItStands)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"20", "-o", "x", "--version", "abc"}}) {
+        EXPECT_EQ(Run(args), ExitOk);
+        EXPECT_TRUE(std::regex_match(m_out, std::regex("combinations-cli \\(Combinations\\) "
+                                                       "[0-9]+\\.[0-9]+\\.[0-9]+\n")))
+            << m_out;
+        EXPECT_EQ(m_err, "");
+    }
+    EXPECT_TRUE(Entries().empty());
 }
 
 TEST_F(CliTest, HelpToAReaderThatWentAwayEndsAsAPipeWriterDoes)
@@ -252,21 +188,6 @@ TEST_F(CliTest, WritesThroughALinkToItsTarget)
     EXPECT_TRUE(fs::is_symlink(m_dir / "link.txt"));
     EXPECT_TRUE(IsRunOutput(ReadAll(m_dir / "target.txt"), 5));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"link.txt", "target.txt"}));
-}
-
-// A FIFO without a reader would block an open() for writing for ever.
-TEST_F(CliTest, RefusesATargetThatIsNotARegularFile)
-{
-    ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0644), 0);
-    fs::create_symlink("fifo", m_dir / "link-to-fifo");
-    for (const char* name : {"fifo", "link-to-fifo"}) {
-        const std::string path = (m_dir / name).string();
-        EXPECT_EQ(Run({"5", "-o", path}), ExitWriteFailed);
-        EXPECT_NE(m_err.find("cannot create " + path + ": not a regular file"), std::string::npos)
-            << m_err;
-    }
-    EXPECT_TRUE(fs::is_fifo(m_dir / "fifo"));
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"fifo", "link-to-fifo"}));
 }
 
 TEST_F(CliTest, WritesNamesOfTheLongestLengths)

@@ -1,0 +1,50 @@
+#include "DirectTarget.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+DirectTarget::Kind KindOf(mode_t mode)
+{
+    if (S_ISCHR(mode))
+        return DirectTarget::Device;
+    if (S_ISFIFO(mode))
+        return DirectTarget::Fifo;
+    return DirectTarget::None;
+}
+
+} // namespace
+
+DirectTarget OpenDirectTarget(const std::string& path)
+{
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 ||
+        KindOf(info.st_mode) == DirectTarget::None)
+        return {};
+    DirectTarget target{KindOf(info.st_mode), -1, 0};
+    // O_NONBLOCK: a FIFO without a reader fails with ENXIO instead of waiting for one, and a
+    // device such as a serial line does not wait for its carrier.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        target.error = errno;
+        return target;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || KindOf(opened.st_mode) != target.kind) {
+        // Swapped for something else meanwhile: that is for the caller to handle afresh.
+        ::close(fd);
+        return {};
+    }
+    // Written as `>` would: each write waits until the reader has taken its bytes.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        target.error = errno;
+        ::close(fd);
+        return target;
+    }
+    target.fd = fd;
+    return target;
+}
