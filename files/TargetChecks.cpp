@@ -1,0 +1,94 @@
+#include "TargetChecks.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <unistd.h>
+
+std::string DirName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+namespace {
+
+bool SameFile(int fd, const struct stat& file)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_dev == file.st_dev && info.st_ino == file.st_ino;
+}
+
+} // namespace
+
+bool OpenInThisProcess(const struct stat& file)
+{
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+        const int own = ::dirfd(fds);
+        bool found = false;
+        while (const dirent* entry = ::readdir(fds)) {
+            char* end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end == entry->d_name || *end != '\0' || fd == own)
+                continue;
+            if (SameFile(static_cast<int>(fd), file)) {
+                found = true;
+                break;
+            }
+        }
+        ::closedir(fds);
+        return found;
+    }
+    // No /proc: the descriptors a process usually has.
+    for (int fd = 0; fd < 1024; ++fd) {
+        if (SameFile(fd, file))
+            return true;
+    }
+    return false;
+}
+
+bool ReplaceAllowed(const std::string& folder, const struct stat& file)
+{
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_ISVTX) == 0)
+        return true;
+    const uid_t self = ::geteuid();
+    return self == 0 || file.st_uid == self || info.st_uid == self;
+}
+
+std::uint64_t BlocksFor(std::uint64_t size, std::uint64_t block)
+{
+    const std::uint64_t data = size / block + (size % block != 0 ? 1 : 0);
+    const std::uint64_t perBlock = std::max<std::uint64_t>(block / 4, 2);
+    return data + data / perBlock + data / (perBlock * perBlock) + 4;
+}
+
+int ResolveLinks(std::string path, std::string& target)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            if (errno != ENOENT)
+                return errno;
+            target = path;
+            return 0;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            target = path;
+            return 0;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length < 0)
+            return errno;
+        link.resize(static_cast<std::size_t>(length));
+        path = link.front() == '/' ? link : DirName(path) + "/" + link;
+    }
+    return ELOOP;
+}
