@@ -133,8 +133,13 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm
     SaveDialog1->SetDefaultExt("txt");
     SaveDialog1->SetOptions({.OverwritePrompt = true, .HideReadOnly = true, .EnableSizing = true});
 
-    QObject::connect(Button1, &QPushButton::clicked, this,
-                     [this] { Application->HandleExceptions([this] { Button1Click(Button1); }); });
+    QObject::connect(Button1, &QPushButton::clicked, this, [this] {
+        Application->HandleExceptions([this] { Button1Click(Button1); });
+        // A close asked for during the run or the save comes once both have ended, also after
+        // a save that failed.
+        if (m_closeAfterRun && !m_running && !m_saving)
+            close();
+    });
 }
 
 TForm1::~TForm1() = default;
@@ -209,9 +214,6 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         } end{m_saving};
         Memo1->Lines()->SaveToFile(SaveDialog1->FileName());
     }
-
-    if (m_closeAfterRun)
-        close();
 }
 
 QString ProgressPercent(double percent)

@@ -18,8 +18,12 @@ namespace {
 
 QProgressDialog* ShownProgress()
 {
-    auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-    return dialog && dialog->isVisible() ? dialog : nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QProgressDialog*>(window);
+        if (dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
 }
 
 QByteArray FileBytes(const QString& path)
