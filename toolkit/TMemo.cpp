@@ -11,15 +11,9 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
-
-int ClampToInt(std::uint64_t v)
-{
-    return v > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(v);
-}
 
 std::array<QChar, 256> AsQChars(const std::array<char16_t, 256>& table)
 {
@@ -57,6 +51,7 @@ TMemo::TMemo(QWidget* parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &TMemo::BarAction);
 
     m_copyAction->setShortcut(QKeySequence::Copy);
     m_selectAllAction->setShortcut(QKeySequence::SelectAll);
@@ -138,9 +133,10 @@ void TMemo::ShowScrollBar()
     m_barLines = m_lines.Count();
     QScrollBar* bar = verticalScrollBar();
     const QSignalBlocker block(bar); // the range may move the value; m_top says where we are
-    bar->setRange(0, ClampToInt(m_endTop.line));
-    bar->setPageStep(VisibleRowCount());
-    bar->setValue(ClampToInt(m_top.line));
+    m_scale = ScrollScale(m_endTop.line);
+    bar->setRange(0, m_scale.Maximum());
+    bar->setPageStep(std::max(1, m_scale.ValueOf(static_cast<std::uint64_t>(VisibleRowCount()))));
+    bar->setValue(m_scale.ValueOf(m_top.line));
 }
 
 int TMemo::VisibleRowCount() const
@@ -161,9 +157,9 @@ void TMemo::SetTop(TextPosition top)
     if (m_barPending) {
         if (!m_syncing)
             ShowScrollBar(); // the user moved: the bar shows where to at once
-    } else if (bar->value() != ClampToInt(m_top.line)) {
+    } else if (bar->value() != m_scale.ValueOf(m_top.line)) {
         const QSignalBlocker block(bar);
-        bar->setValue(ClampToInt(m_top.line));
+        bar->setValue(m_scale.ValueOf(m_top.line));
     }
     viewport()->update();
     if (!m_syncing)
@@ -177,10 +173,36 @@ void TMemo::SetTopLine(std::uint64_t line)
 
 void TMemo::scrollContentsBy(int, int)
 {
-    // Lines past INT_MAX are reached with the keyboard only; the bar then stays at its end.
     const int value = verticalScrollBar()->value();
-    if (value != ClampToInt(m_top.line))
-        SetTopLine(static_cast<std::uint64_t>(value));
+    if (value != m_scale.ValueOf(m_top.line))
+        SetTopLine(m_scale.LineOf(value));
+}
+
+void TMemo::BarAction(int action)
+{
+    // A scaled bar's step is many lines: its arrows and the clicks beside its handle still
+    // move by a line and a page.
+    if (!m_scale.Scaled())
+        return;
+    const auto page = static_cast<std::uint64_t>(LinesPerPage());
+    const std::uint64_t top = m_top.line;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        SetTopLine(top + 1);
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        SetTopLine(top > 0 ? top - 1 : 0);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        SetTopLine(top + page);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        SetTopLine(top > page ? top - page : 0);
+        break;
+    default:
+        return;
+    }
+    verticalScrollBar()->setSliderPosition(m_scale.ValueOf(m_top.line));
 }
 
 void TMemo::resizeEvent(QResizeEvent* event)
