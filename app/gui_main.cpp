@@ -1,11 +1,19 @@
 #include "Application.h"
 #include "Unit1.h"
+#include "WindowArguments.h"
 
 #include <iostream>
 
 int main(int argc, char** argv)
 {
-    TApplication application(argc, argv);
+    const WindowArguments arguments =
+        ReadWindowArguments({argv + 1, argv + argc}, std::cout, std::cerr);
+    if (!arguments.openWindow)
+        return arguments.status;
+    // Qt gets the program's name alone: the window reads none of Qt's own options.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    TApplication application(qtArgc, qtArgv);
     try {
         Application->Initialize();
         Application->CreateForm(Form1);
