@@ -299,6 +299,7 @@ void TMemo::SelectAll()
 
 void TMemo::MoveCaret(TextPosition caret, bool extend)
 {
+    const MemoAccessNotifier::Batch batch(*m_access);
     m_selection.MoveCaret(m_lines.Source(), caret, extend);
     EnsureCaretVisible();
     SelectionChanged();
