@@ -140,12 +140,23 @@ void MemoAccessNotifier::ListingChanged()
         m_count = m_memo.Lines()->Count();
         return;
     }
+    if (!m_memo.hasFocus()) {
+        m_deferred = true;
+        m_trailing.stop();
+        return;
+    }
     if (shrank || !m_sinceAnnounce.isValid() || m_sinceAnnounce.elapsed() >= MinIntervalMs) {
         Announce();
         return;
     }
     if (!m_trailing.isActive()) // the latest state is told when the interval is up
         m_trailing.start(MinIntervalMs - static_cast<int>(m_sinceAnnounce.elapsed()));
+}
+
+void MemoAccessNotifier::FocusIn()
+{
+    if (m_deferred && Listening())
+        Announce();
 }
 
 void MemoAccessNotifier::Moved()
@@ -189,7 +200,9 @@ void MemoAccessNotifier::Announce()
     const int oldCaret = m_caret;
     const int oldSelStart = m_selStart;
     const int oldSelEnd = m_selEnd;
-    const bool wasStale = m_stale;
+    // Unheard changes may have cleared and refilled the listing: its text is told anew.
+    const bool wasStale = m_stale || m_deferred;
+    m_deferred = false;
     Refresh(wasStale);
     if (!Listening())
         return;

@@ -58,8 +58,12 @@ public:
 
     explicit MemoAccessNotifier(TMemo& memo);
 
-    // Lines came or went.
+    // Lines came or went. While the memo does not have the focus, readers hear of it only
+    // when it takes the focus (or the user moves in it): nobody reads a text that changes
+    // many times a second in the background, and its events would crowd the bus.
     void ListingChanged();
+    // The memo took the focus.
+    void FocusIn();
     // The caret, the selection or the view moved by the user.
     void Moved();
 
@@ -113,6 +117,8 @@ private:
     mutable int m_selEnd = 0;
     mutable std::uint64_t m_count = 0;
     mutable bool m_stale = false;
+    // Lines came or went unheard while the memo did not have the focus.
+    bool m_deferred = false;
     mutable std::string m_scratch;
     QElapsedTimer m_sinceAnnounce;
     QTimer m_trailing;

@@ -378,6 +378,7 @@ void TMemo::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    m_access->FocusIn();
 }
 
 void TMemo::focusOutEvent(QFocusEvent* event)

@@ -5,7 +5,9 @@
 #include "TMemo.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -32,6 +34,7 @@ class TestMemoReading : public QObject {
 private slots:
     void everyMoveIsToldOnce_data();
     void everyMoveIsToldOnce();
+    void anUnfocusedListingIsToldWhenItTakesTheFocus();
 };
 
 void TestMemoReading::everyMoveIsToldOnce_data()
@@ -114,6 +117,47 @@ void TestMemoReading::everyMoveIsToldOnce()
     QVERIFY2(changes <= mostChanges, qPrintable(QString::number(changes)));
     memo.AccessNotifier().SetEventSink({});
     memo.Lines()->Attach(nullptr);
+}
+
+// Lines pour in while another control has the focus: nothing is told until the listing takes
+// the focus, and then the new text once, and the caret.
+void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
+{
+    QWidget window;
+    auto* memo = new TMemo(&window);
+    auto* other = new QLineEdit(&window);
+    memo->setGeometry(0, 0, 265, 220);
+    other->setGeometry(0, 230, 100, 20);
+    window.resize(265, 256);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    QVERIFY(!memo->hasFocus());
+    memo->Lines()->Add("(abcd)");
+    QCoreApplication::processEvents();
+
+    QStringList seen;
+    memo->AccessNotifier().SetEventSink(
+        [&](QAccessibleEvent& event) { seen << QString::number(event.type(), 16); });
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000) {
+        for (int i = 0; i < 1000; ++i)
+            memo->Lines()->Add("((ab)cd)");
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(2 * MemoAccessNotifier::MinIntervalMs);
+    QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u' ')));
+
+    memo->setFocus();
+    QVERIFY(memo->hasFocus());
+    const QString update = QString::number(QAccessible::TextUpdated, 16);
+    const QString caret = QString::number(QAccessible::TextCaretMoved, 16);
+    QCOMPARE(seen, (QStringList{update, caret}));
+    QAccessibleTextInterface* text = TextOf(*memo);
+    QCOMPARE(text->cursorPosition(), text->characterCount());
+    QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n((ab)cd)")));
+    memo->AccessNotifier().SetEventSink({});
 }
 
 QTEST_MAIN(TestMemoReading)
