@@ -110,7 +110,7 @@ TextPosition MemoTextWindow::PositionOf(const LineSource& source, std::uint64_t 
 MemoAccessNotifier::MemoAccessNotifier(TMemo& memo) : m_memo(memo)
 {
     m_trailing.setSingleShot(true);
-    connect(&m_trailing, &QTimer::timeout, this, &MemoAccessNotifier::Announce);
+    connect(&m_trailing, &QTimer::timeout, this, [this] { Announce(); });
 }
 
 void MemoAccessNotifier::SetEventSink(std::function<void(QAccessibleEvent&)> sink)
@@ -155,8 +155,9 @@ void MemoAccessNotifier::ListingChanged()
 
 void MemoAccessNotifier::FocusIn()
 {
+    // A caret event before the focus event would make readers take the focus as known.
     if (m_deferred && Listening())
-        Announce();
+        Announce(true);
 }
 
 void MemoAccessNotifier::Moved()
@@ -190,7 +191,7 @@ void MemoAccessNotifier::Refresh(bool recentre) const
     m_stale = false;
 }
 
-void MemoAccessNotifier::Announce()
+void MemoAccessNotifier::Announce(bool withoutCaret)
 {
     m_trailing.stop();
     m_sinceAnnounce.start();
@@ -215,7 +216,7 @@ void MemoAccessNotifier::Announce()
         QAccessibleTextSelectionEvent event(&m_memo, m_selStart, m_selEnd);
         event.setCursorPosition(m_caret);
         Send(event);
-    } else if (textChanged || m_caret != oldCaret) {
+    } else if (!withoutCaret && (textChanged || m_caret != oldCaret)) {
         QAccessibleTextCursorEvent event(&m_memo, m_caret);
         Send(event);
     }

@@ -62,7 +62,8 @@ public:
     // when it takes the focus (or the user moves in it): nobody reads a text that changes
     // many times a second in the background, and its events would crowd the bus.
     void ListingChanged();
-    // The memo took the focus.
+    // The memo takes the focus: what changed unheard is told now, before the focus event,
+    // which tells where the caret is.
     void FocusIn();
     // The caret, the selection or the view moved by the user.
     void Moved();
@@ -97,7 +98,8 @@ public:
     void SetEventSink(std::function<void(QAccessibleEvent&)> sink);
 
 private:
-    void Announce();
+    // Tells what changed since the last time; the caret's move too unless `withoutCaret`.
+    void Announce(bool withoutCaret = false);
     // This, brought up to the memo first if no screen reader was listening.
     const MemoAccessNotifier& Current() const;
     // Brings the state up to the memo without events. The window stays where it is if it

@@ -112,8 +112,8 @@ void TMemo::UpdateScrollBar()
                    ? TextPosition{}
                    : m_layout.TopShowingEnd(source, count - 1,
                                             static_cast<std::size_t>(VisibleRowCount()), m_scratch);
-    // While lines pour in, the bar moves a few times a second: each of its moves is an event
-    // for screen readers too.
+    // While lines pour in, the bar moves once a second: each of its moves is an event for
+    // screen readers too.
     if (m_syncing && count > m_barLines && m_barShown.isValid() &&
         m_barShown.elapsed() < BarIntervalMs) {
         m_barPending = true;

@@ -152,8 +152,10 @@ private:
     bool m_dragging = false;
     QPointF m_dragPoint;
     QBasicTimer m_dragTimer;
-    // When new lines last moved the scroll bar, and a move of it that waits its turn.
-    static constexpr int BarIntervalMs = 250;
+    // When new lines last moved the scroll bar, and a move of it that waits its turn. Each
+    // move is an event that a screen reader handles with many calls back to this busy
+    // program, so the bar moves once a second while lines pour in.
+    static constexpr int BarIntervalMs = 1000;
     QElapsedTimer m_barShown;
     QBasicTimer m_barTimer;
     bool m_barPending = false;
