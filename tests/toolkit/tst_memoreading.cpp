@@ -120,7 +120,7 @@ void TestMemoReading::everyMoveIsToldOnce()
 }
 
 // Lines pour in while another control has the focus: nothing is told until the listing takes
-// the focus, and then the new text once, and the caret.
+// the focus, and then the new text once; the focus event that follows tells the caret.
 void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
 {
     QWidget window;
@@ -152,8 +152,7 @@ void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
     memo->setFocus();
     QVERIFY(memo->hasFocus());
     const QString update = QString::number(QAccessible::TextUpdated, 16);
-    const QString caret = QString::number(QAccessible::TextCaretMoved, 16);
-    QCOMPARE(seen, (QStringList{update, caret}));
+    QCOMPARE(seen, QStringList{update});
     QAccessibleTextInterface* text = TextOf(*memo);
     QCOMPARE(text->cursorPosition(), text->characterCount());
     QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n((ab)cd)")));
