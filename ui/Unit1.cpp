@@ -5,6 +5,7 @@
 #include "Combinations.h"
 #include "ui_Unit1.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QShortcut>
 #include <cmath>
@@ -148,6 +149,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
             form.m_running = false;
             form.Button1->setText(GoCaption);
             form.setWindowTitle(form.Caption());
+            form.TellTitle();
         }
     };
     QString shortfall;
@@ -225,6 +227,16 @@ void TForm1::ShowProgress(std::uint64_t lines, double expected)
     const double percent = 100.0 * static_cast<double>(lines) / expected;
     setWindowTitle(QString("%1% — %2").arg(ProgressPercent(percent), Caption()));
     m_readerProgress->SetPercent(percent);
+    if (!m_titleTold.isValid() || m_titleTold.elapsed() >= TitleToldIntervalMs)
+        TellTitle();
+}
+
+void TForm1::TellTitle()
+{
+    // Screen readers keep the window's name until they are told it changed.
+    m_titleTold.start();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TForm1::StopOnEscape()

@@ -43,6 +43,9 @@ private:
     class RunTicks;
 
     void ShowProgress(std::uint64_t lines, double expected);
+    // Tells screen readers that the title changed: during a run at most every
+    // TitleToldIntervalMs, since the progress bar is what they announce.
+    void TellTitle();
     // Escape stops a run wherever the focus is in the window.
     void StopOnEscape();
 
@@ -54,6 +57,8 @@ private:
     bool m_closeAfterRun = false;
     // The title changes at most every 250 ms.
     QElapsedTimer m_progressShown;
+    static constexpr int TitleToldIntervalMs = 1000;
+    QElapsedTimer m_titleTold;
     // The progress as screen readers announce it: the title's change is not voiced.
     ReaderProgress* m_readerProgress;
 };
