@@ -141,6 +141,8 @@ void MemoAccessNotifier::ListingChanged()
         return;
     }
     if (!m_memo.hasFocus()) {
+        // No events; a reader that asks still gets the text as it is.
+        m_stale = true;
         m_deferred = true;
         m_trailing.stop();
         return;

@@ -59,8 +59,9 @@ public:
     explicit MemoAccessNotifier(TMemo& memo);
 
     // Lines came or went. While the memo does not have the focus, readers hear of it only
-    // when it takes the focus (or the user moves in it): nobody reads a text that changes
-    // many times a second in the background, and its events would crowd the bus.
+    // when it takes the focus (or the user moves in it): nobody follows a text that changes
+    // many times a second in the background, and its events would crowd the bus. A reader
+    // that asks meanwhile gets the text as it is.
     void ListingChanged();
     // The memo takes the focus: what changed unheard is told now, before the focus event,
     // which tells where the caret is.

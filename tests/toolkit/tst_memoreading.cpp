@@ -148,12 +148,15 @@ void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
     }
     QTest::qWait(2 * MemoAccessNotifier::MinIntervalMs);
     QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u' ')));
+    // A reader that asks meanwhile reads the text as it is.
+    QAccessibleTextInterface* text = TextOf(*memo);
+    QCOMPARE(text->cursorPosition(), text->characterCount());
+    QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n((ab)cd)")));
 
     memo->setFocus();
     QVERIFY(memo->hasFocus());
     const QString update = QString::number(QAccessible::TextUpdated, 16);
     QCOMPARE(seen, QStringList{update});
-    QAccessibleTextInterface* text = TextOf(*memo);
     QCOMPARE(text->cursorPosition(), text->characterCount());
     QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n((ab)cd)")));
     memo->AccessNotifier().SetEventSink({});
