@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "SessionBus.h"
 #include "Unit1.h"
 #include "WindowArguments.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
         ReadWindowArguments({argv + 1, argv + argc}, std::cout, std::cerr);
     if (!arguments.openWindow)
         return arguments.status;
+    NoSessionBusOfOurOwn();
     // Qt gets the program's name alone: the window reads none of Qt's own options.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
