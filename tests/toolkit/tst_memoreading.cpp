@@ -12,12 +12,6 @@
 
 namespace {
 
-QAccessibleTextInterface* TextOf(TMemo& memo)
-{
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&memo);
-    return iface ? iface->textInterface() : nullptr;
-}
-
 struct Heard {
     int removals = 0;
     int insertions = 0;
