@@ -136,7 +136,9 @@ void TMemo::ShowScrollBar()
     m_scale = ScrollScale(m_endTop.line);
     bar->setRange(0, m_scale.Maximum());
     bar->setPageStep(std::max(1, m_scale.ValueOf(static_cast<std::uint64_t>(VisibleRowCount()))));
-    bar->setValue(m_scale.ValueOf(m_top.line));
+    // A view that follows the end is about to show it: the bar goes there in one move, one
+    // event for screen readers.
+    bar->setValue(m_scale.ValueOf(FollowsEnd() ? m_endTop.line : m_top.line));
 }
 
 int TMemo::VisibleRowCount() const
