@@ -147,6 +147,15 @@ quiet() {
     done
 }
 
+# orca_idle: waits (10 s at most) until Orca has finished handling an event or a key and
+# started on no other: its log ends with the end marker of what it handled.
+orca_idle() {
+    for _ in $(seq 500); do
+        tail -n 20 "$log" | grep -av '^[[:space:]]*$' | tail -n 1 | grep -aq '^^^^^^ PROCESS .* ^^^^^$' && return 0
+        sleep 0.02
+    done
+}
+
 # task NAME: starts a task; `report` prints what Orca said during it.
 task_name=
 task_mark=0
@@ -300,6 +309,10 @@ heard "$m" 15 '^[0-9]+ percent\.$'
 m=$(mark)
 heard "$m" 15 '^[0-9]+ percent\.$'
 m=$(mark)
+# The program hands each key to Orca and waits 100 ms for its answer; a key that Orca is too
+# busy to answer goes to the program. So the chord is pressed when Orca has just finished
+# with an event, as a person presses it after the last announcement.
+orca_idle
 xdotool keydown KP_Insert key KP_Enter keyup KP_Insert # Orca+KP_Enter: the title
 heard "$m" 10 'Для Ксилы за поцелуй'
 sleep 1
