@@ -34,6 +34,7 @@ if [ -z "${ORCA_E2E_SESSION:-}" ]; then
     # `orca --replace` ends every other Orca of this user: a screen reader someone is using is
     # not ours to end. One left behind by an earlier run of this test is.
     for pid in $(pgrep -u "$(id -u)" -x orca || true); do
+        grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null && continue # ended
         if ! tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'combinations-orca\.'; then
             echo "FAIL: Orca runs for this user (pid $pid), and the test's Orca would end it;" \
                 "run the test as another user, or once that Orca is closed" >&2
