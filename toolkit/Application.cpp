@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLibraryInfo>
@@ -130,7 +131,8 @@ void TApplication::ProcessMessagesNow()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     m_lastPassEndNs = PreciseNowNs();
     m_passTimeNs += m_lastPassEndNs - start;
-    m_nextPassNs = CoarseNowNs() + PassIntervalNs;
+    m_nextPassNs =
+        CoarseNowNs() + (QAccessible::isActive() ? ReaderPassIntervalNs : PassIntervalNs);
 }
 
 void TApplication::ShowException(const std::exception& e)

@@ -319,6 +319,16 @@ app_pid=
 if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$tmp/app.log"; then
     fail "the sanitizers reported a fault"
 fi
+# With no session bus, the program starts none of its own for the display (D-Bus's autolaunch,
+# which needs dbus-x11's dbus-launch, would leave a dbus-daemon and ~/.dbus/ behind).
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    [ ! -e "$HOME/.dbus" ] || fail "the program started a session bus of its own: $HOME/.dbus"
+    for pid in $(pgrep -x dbus-daemon || true); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY"; then
+            fail "a dbus-daemon for $DISPLAY outlived the program (pid $pid)"
+        fi
+    done
+fi
 
 # --- Signals during a save -----------------------------------------------------------------
 
