@@ -327,16 +327,9 @@ xdotool keydown KP_Insert key KP_Enter keyup KP_Insert # Orca+KP_Enter: the titl
 heard "$m" 10 'Для Ксилы за поцелуй'
 sleep 1
 title=$(xdotool getactivewindow getwindowname 2>/dev/null || true)
-if [[ "$title" =~ %\ —\ Для\ Ксилы ]]; then
-    key Escape # stops the run
-elif [ -n "${ORCA_E2E_SANITIZED:-}" ]; then
-    # Built with the sanitizers, the program answers Orca's calls some times slower, and Orca,
-    # busy with an event, may miss the 100 ms the program waits for its answer to a key.
-    echo "note: Orca+KP_Enter reached the program and stopped the run (a sanitizer build);" \
-        "not counted, nor Escape's stop"
-else
+[[ "$title" =~ %\ —\ Для\ Ксилы ]] ||
     fail "the run did not go on after Orca+KP_Enter (title '$title')"
-fi
+key Escape # stops the run
 prompted "$m" 60
 quiet 0.5
 key Escape

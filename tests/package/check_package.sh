@@ -98,7 +98,8 @@ done
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no scalable icon"
 
 echo "== the programs from the package's tree"
-if ! cmp <("$root/usr/bin/combinations-cli" 6) <("$built_cli" 6); then
+# The listing without its report line, whose time may differ between two runs.
+if ! cmp <("$root/usr/bin/combinations-cli" 6 | head -n -1) <("$built_cli" 6 | head -n -1); then
     fail "the packaged companion writes other bytes than the built one"
 fi
 for program in "$root"/usr/bin/*; do

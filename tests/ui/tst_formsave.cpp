@@ -34,6 +34,13 @@ QByteArray FileBytes(const QString& path)
 
 enum class Action { EscapeOnProgress, CloseProgress, PressGo };
 
+// Still writing: its Cancel can still stop it.
+bool Writing(QProgressDialog& dialog)
+{
+    const auto* button = dialog.findChild<QPushButton*>();
+    return button && button->isEnabled();
+}
+
 } // namespace
 
 class TestFormSave : public QObject {
@@ -145,7 +152,7 @@ void TestFormSave::aSaveInProgressOwnsTheWindow()
     std::uint64_t linesBefore = 0;
     std::uint64_t linesAfter = 0;
     SaveWhile(
-        17, [](QProgressDialog&) { return true; },
+        17, Writing,
         [&](QProgressDialog& dialog) {
             linesBefore = Form1->Memo1->Lines()->Count();
             switch (action) {
@@ -209,7 +216,7 @@ void TestFormSave::aCancelledSaveNeverOverwritesALaterOne()
 {
     SetInjectedFaults("slowwrite,slowsync");
     SaveWhile(
-        17, [](QProgressDialog&) { return true; },
+        17, Writing,
         [](QProgressDialog& dialog) {
             QTest::mouseClick(dialog.findChild<QPushButton*>(), Qt::LeftButton);
         });
