@@ -2,6 +2,7 @@
 // (ext2, on a loop device), one that copies on write (btrfs), files and folders marked
 // append-only or immutable, and a shared sticky folder like /tmp. They need root to set up
 // (mounting; another user's file), as CI has; without it they fail with the reason.
+#include "FaultShim.h"
 #include "FileContent.h"
 #include "NormalUser.h"
 #include "OutputFile.h"
@@ -212,6 +213,94 @@ INSTANTIATE_TEST_SUITE_P(
         DiskCase{"btrfs_in_place_without_room_for_the_copies", "btrfs", true, 8192, 5120, 10240,
                  false},
         DiskCase{"btrfs_in_place_with_room", "btrfs", true, 8192, 16384, 10240, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// chattr's append-only (+a) and immutable (+i) attributes, on ext2, which keeps them. They
+// bind root too, who runs these. Such a file can be neither replaced nor rewritten; such a
+// folder lets no name be replaced or removed, so its files are rewritten in place and a new
+// file is linked in directly, never through a temporary name that could not go again.
+struct AttributeCase {
+    const char* name;
+    const char* fileAttribute;   // chattr's, on the old file; nullptr: none
+    const char* folderAttribute; // on its folder
+    bool exists;                 // a file before
+    const char* faults;
+    int error; // 0: saved
+};
+
+void PrintTo(const AttributeCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class Attributes : public LoopDisk, public testing::WithParamInterface<AttributeCase> {
+protected:
+    void SetUp() override
+    {
+        TestFolder::SetUp();
+        if (!HasFatalFailure())
+            Mount("ext2");
+    }
+};
+
+TEST_P(Attributes, AreDecidedBeforeTheFirstByte)
+{
+    const AttributeCase& row = GetParam();
+    const fs::path folder = m_mount / "folder";
+    fs::create_directories(folder);
+    const fs::path file = folder / "listing.txt";
+    const std::string old = "the old listing";
+    if (row.exists)
+        WriteAll(file, old);
+    const ino_t inode = row.exists ? InodeOf(file) : 0;
+    for (const auto& [attribute, path] :
+         {std::pair{row.fileAttribute, file}, std::pair{row.folderAttribute, folder}}) {
+        if (attribute != nullptr) {
+            ASSERT_EQ(Shell("chattr " + std::string(attribute) + " " + path.string()), "");
+        }
+    }
+    const std::vector<std::string> before = FolderEntries(folder);
+    const std::string bytes = Pattern(256 * KiB, 'A');
+
+    bool wrote = false;
+    WriteOptions options;
+    options.progress = [&](std::uint64_t) { wrote = true; };
+    SetInjectedFaults(row.faults);
+    const FileResult result = WriteWholeFile(file.string(), BytesContent(bytes), options);
+    SetInjectedFaults(nullptr);
+
+    if (row.error == 0) {
+        ASSERT_FALSE(result) << result->Reason();
+        EXPECT_TRUE(ReadAll(file) == bytes);
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"listing.txt"});
+        if (row.exists) {
+            EXPECT_EQ(InodeOf(file), inode) << "not rewritten in place";
+        }
+    } else {
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->stage, FileStage::Create);
+        EXPECT_EQ(result->error, row.error) << result->Reason();
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(FolderEntries(folder), before);
+        if (row.exists) {
+            EXPECT_EQ(ReadAll(file), old);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chattr, Attributes,
+    testing::Values(AttributeCase{"append_only_file", "+a", nullptr, true, "", EPERM},
+                    AttributeCase{"immutable_file", "+i", nullptr, true, "", EPERM},
+                    AttributeCase{"file_in_an_append_only_folder", nullptr, "+a", true, "", 0},
+                    AttributeCase{"file_in_an_append_only_folder_without_unnamed_files", nullptr,
+                                  "+a", true, "tmpfile", 0},
+                    AttributeCase{"file_in_an_immutable_folder", nullptr, "+i", true, "", 0},
+                    AttributeCase{"new_file_in_an_append_only_folder", nullptr, "+a", false, "", 0},
+                    AttributeCase{"new_file_in_an_append_only_folder_without_unnamed_files",
+                                  nullptr, "+a", false, "tmpfile", EPERM},
+                    AttributeCase{"new_file_in_an_immutable_folder", nullptr, "+i", false, "",
+                                  EPERM}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // In a sticky folder (mode 1777, as /tmp) only the owner of a file or of the folder may replace
