@@ -1,15 +1,25 @@
 #include "Application.h"
+#include "SessionBus.h"
 #include "SignalCleanup.h"
 #include "Unit1.h"
+#include "WindowArguments.h"
 
 #include <iostream>
 
 int main(int argc, char** argv)
 {
+    const WindowArguments arguments =
+        ReadWindowArguments({argv + 1, argv + argc}, std::cout, std::cerr);
+    if (!arguments.openWindow)
+        return arguments.status;
     // TERM, INT and HUP end the program at once, a run or a save with it, without a prompt:
     // a save's temporary file goes, and the old file stays as it was.
     InstallSignalCleanup();
-    TApplication application(argc, argv);
+    NoSessionBusOfOurOwn();
+    // Qt gets the program's name alone: the window reads none of Qt's own options.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    TApplication application(qtArgc, qtArgv);
     try {
         Application->Initialize();
         Application->CreateForm(Form1);

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLibraryInfo>
@@ -9,6 +10,9 @@
 #include <QTranslator>
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <string_view>
+#include <unistd.h>
 
 TApplication* Application = nullptr;
 
@@ -127,16 +131,26 @@ void TApplication::ProcessMessagesNow()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     m_lastPassEndNs = PreciseNowNs();
     m_passTimeNs += m_lastPassEndNs - start;
-    m_nextPassNs = CoarseNowNs() + PassIntervalNs;
+    m_nextPassNs =
+        CoarseNowNs() + (QAccessible::isActive() ? ReaderPassIntervalNs : PassIntervalNs);
 }
 
 void TApplication::ShowException(const std::exception& e)
 {
-    const QString text = ExceptionText(e);
-    if (m_presenter)
-        m_presenter(Title(), text);
-    else
-        QMessageBox::critical(QApplication::activeWindow(), Title(), text);
+    try {
+        const QString text = ExceptionText(e);
+        if (m_presenter)
+            m_presenter(Title(), text);
+        else
+            QMessageBox::critical(QApplication::activeWindow(), Title(), text);
+    } catch (const std::bad_alloc&) {
+        // Not even the message box fits: the message goes to standard error, as it stands.
+        const std::string_view parts[] = {"combinations: ", e.what(), "\n"};
+        for (const std::string_view part : parts) {
+            const ssize_t written = ::write(STDERR_FILENO, part.data(), part.size());
+            static_cast<void>(written);
+        }
+    }
 }
 
 QString TApplication::ExceptionText(const std::exception& e)

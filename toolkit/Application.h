@@ -40,7 +40,8 @@ public:
     // Shows the main form and runs the event loop until it closes.
     void Run();
 
-    // Handles pending events when at least PassInterval has gone by since the last pass;
+    // Handles pending events when at least PassInterval (ReaderPassInterval while a screen
+    // reader listens) has gone by since the last pass;
     // otherwise returns at once. Called after every line of a run.
     void ProcessMessages()
     {
@@ -81,6 +82,9 @@ public:
     }
 
     static constexpr std::int64_t PassIntervalNs = 16'000'000;
+    // While a screen reader listens, passes come this often: it asks in chains of calls, each
+    // waiting for the answer to the one before, and a call waits for the next pass.
+    static constexpr std::int64_t ReaderPassIntervalNs = 2'000'000;
 
 private:
     // The coarse clock is read from memory the kernel keeps up to date: a few ns a call.

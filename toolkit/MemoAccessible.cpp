@@ -2,18 +2,10 @@
 
 #include "MemoTextWindow.h"
 #include "TMemo.h"
+#include "TextBoundaries.h"
 
 #include <QScrollBar>
 #include <algorithm>
-
-namespace {
-
-bool IsLine(QAccessible::TextBoundaryType type)
-{
-    return type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary;
-}
-
-} // namespace
 
 MemoAccessible::MemoAccessible(TMemo* memo) : QAccessibleWidget(memo, QAccessible::EditableText) {}
 
@@ -106,57 +98,37 @@ int MemoAccessible::characterCount() const
     return static_cast<int>(Memo()->AccessNotifier().Text().size());
 }
 
-void MemoAccessible::LineBounds(int offset, int* start, int* end) const
+QString MemoAccessible::SpanText(const std::optional<TextSpan>& span, int* startOffset,
+                                 int* endOffset) const
 {
-    const QString& text = Memo()->AccessNotifier().Text();
-    const auto at = std::clamp<qsizetype>(offset, 0, text.size());
-    const qsizetype before = at == 0 ? -1 : text.lastIndexOf(QLatin1Char('\n'), at - 1);
-    const qsizetype after = text.indexOf(QLatin1Char('\n'), at);
-    *start = static_cast<int>(before + 1);
-    *end = static_cast<int>(after < 0 ? text.size() : after);
+    if (!span) {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+    *startOffset = span->start;
+    *endOffset = span->end;
+    return text(span->start, span->end);
 }
 
 QString MemoAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                      int* startOffset, int* endOffset) const
 {
-    if (!IsLine(boundaryType))
-        return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
-    LineBounds(offset, startOffset, endOffset);
-    return text(*startOffset, *endOffset);
+    return SpanText(SpanAt(Memo()->AccessNotifier().Text(), offset, boundaryType), startOffset,
+                    endOffset);
 }
 
 QString MemoAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                          int* startOffset, int* endOffset) const
 {
-    if (!IsLine(boundaryType))
-        return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset,
-                                                          endOffset);
-    int start = 0;
-    int end = 0;
-    LineBounds(offset, &start, &end);
-    if (start == 0) {
-        *startOffset = *endOffset = -1;
-        return {};
-    }
-    LineBounds(start - 1, startOffset, endOffset);
-    return text(*startOffset, *endOffset);
+    return SpanText(SpanBefore(Memo()->AccessNotifier().Text(), offset, boundaryType), startOffset,
+                    endOffset);
 }
 
 QString MemoAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                         int* startOffset, int* endOffset) const
 {
-    if (!IsLine(boundaryType))
-        return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset,
-                                                         endOffset);
-    int start = 0;
-    int end = 0;
-    LineBounds(offset, &start, &end);
-    if (end >= characterCount()) {
-        *startOffset = *endOffset = -1;
-        return {};
-    }
-    LineBounds(end + 1, startOffset, endOffset);
-    return text(*startOffset, *endOffset);
+    return SpanText(SpanAfter(Memo()->AccessNotifier().Text(), offset, boundaryType), startOffset,
+                    endOffset);
 }
 
 QRect MemoAccessible::characterRect(int offset) const

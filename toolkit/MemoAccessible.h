@@ -1,6 +1,9 @@
 #pragma once
 
+#include "TextBoundaries.h"
+
 #include <QAccessibleWidget>
+#include <optional>
 
 class TMemo;
 
@@ -36,6 +39,6 @@ public:
 
 private:
     TMemo* Memo() const;
-    // The line of the window text around `offset`, without its "\n": [*start, *end).
-    void LineBounds(int offset, int* start, int* end) const;
+    // The text of `span`, its bounds in *startOffset and *endOffset; -1 and -1 with no span.
+    QString SpanText(const std::optional<TextSpan>& span, int* startOffset, int* endOffset) const;
 };

@@ -22,6 +22,10 @@ struct MemoTextWindow {
     static constexpr std::uint64_t MarginLines = 50;
     // At most this many bytes; a longer window is cut around the caret.
     static constexpr std::uint64_t MaxBytes = 64 * 1024;
+    // A window stays while the caret and the lines in sight keep this many lines (this many
+    // bytes, where it was cut) from its edges, so that offsets stay put while someone reads.
+    static constexpr std::uint64_t KeepLines = MarginLines / 5;
+    static constexpr std::uint64_t KeepBytes = MaxBytes / 8;
 
     TextPosition start;
     TextPosition end;
@@ -29,6 +33,11 @@ struct MemoTextWindow {
     // The window for `caret` with lines firstShown .. lastShown in sight.
     static MemoTextWindow Around(const LineSource& source, TextPosition caret,
                                  std::uint64_t firstShown, std::uint64_t lastShown);
+    // Whether this window still serves for `caret` with lines firstShown .. lastShown in
+    // sight: both are inside it, clear of its edges by KeepLines or KeepBytes (an edge that is
+    // the listing's own needs no room).
+    bool Holds(const LineSource& source, TextPosition caret, std::uint64_t firstShown,
+               std::uint64_t lastShown) const;
 
     std::uint64_t Length(const LineSource& source) const;
     // The offset of `p` in the window, `p` moved into it first.
@@ -49,10 +58,32 @@ public:
 
     explicit MemoAccessNotifier(TMemo& memo);
 
-    // Lines came or went.
+    // Lines came or went. While the memo does not have the focus, readers hear of it only
+    // when it takes the focus (or the user moves in it): nobody follows a text that changes
+    // many times a second in the background, and its events would crowd the bus. A reader
+    // that asks meanwhile gets the text as it is.
     void ListingChanged();
+    // The memo takes the focus: what changed unheard is told now, before the focus event,
+    // which tells where the caret is.
+    void FocusIn();
     // The caret, the selection or the view moved by the user.
     void Moved();
+
+    // The moves made while a batch lasts are told once, as one, when the outermost ends: one
+    // change of the text at most, and the caret last, where it ended.
+    class Batch {
+    public:
+        explicit Batch(MemoAccessNotifier& notifier) : m_notifier(notifier)
+        {
+            ++m_notifier.m_batchDepth;
+        }
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        MemoAccessNotifier& m_notifier;
+    };
 
     const MemoTextWindow& Window() const { return Current().m_window; }
     const QString& Text() const { return Current().m_text; }
@@ -68,11 +99,16 @@ public:
     void SetEventSink(std::function<void(QAccessibleEvent&)> sink);
 
 private:
-    void Announce();
+    // Tells what changed since the last time; the caret's move too unless `withoutCaret`.
+    void Announce(bool withoutCaret = false);
     // This, brought up to the memo first if no screen reader was listening.
     const MemoAccessNotifier& Current() const;
-    // Brings the state up to the memo without events (no screen reader is listening).
-    void Refresh() const;
+    // Brings the state up to the memo without events. The window stays where it is if it
+    // still holds the caret and the lines in sight, unless `recentre`.
+    void Refresh(bool recentre) const;
+    // Tells how the text went from `oldText` over `oldWindow` to the current one: what left and
+    // came at either end when the windows overlap over `sameLines`, else the whole text.
+    void TellTextChange(const MemoTextWindow& oldWindow, const QString& oldText, bool sameLines);
     void Send(QAccessibleEvent& event);
     bool Listening() const;
 
@@ -84,9 +120,13 @@ private:
     mutable int m_selEnd = 0;
     mutable std::uint64_t m_count = 0;
     mutable bool m_stale = false;
+    // Lines came or went unheard while the memo did not have the focus.
+    bool m_deferred = false;
     mutable std::string m_scratch;
     QElapsedTimer m_sinceAnnounce;
     QTimer m_trailing;
     std::uint64_t m_events = 0;
     std::function<void(QAccessibleEvent&)> m_sink;
+    int m_batchDepth = 0;
+    bool m_movedInBatch = false;
 };

@@ -1,5 +1,6 @@
 #include "SaveProgress.h"
 
+#include "SaveInputBlock.h"
 #include "SaveProgressDialog.h"
 
 #include <QApplication>
@@ -71,12 +72,15 @@ FileResult WriteShowingProgress(const std::string& path, const FileContent& cont
         }
     });
     poll.start();
-    // Until the modal dialog is up, input is held back; from then on the dialog takes it all,
-    // and only its end, once the writing has stopped, gives the window back.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Until the dialog is up no window takes input; from then on the dialog alone does, and
+    // only the end of the save, once the writing has stopped, gives the window back. Input
+    // meanwhile is dropped, not replayed after the save.
+    SaveInputBlock block;
+    loop.exec();
     if (!state.finished) {
         dialog = std::make_unique<SaveProgressDialog>(state.cancel, content.Size(),
                                                       QApplication::activeWindow());
+        block.Allow(dialog.get());
         dialog->Update(state.done);
         dialog->show();
         // Returns early only when the application is told to quit; the join below then

@@ -16,7 +16,6 @@ SaveProgressDialog::SaveProgressDialog(WriteCancel& cancel, std::uint64_t size, 
     : QProgressDialog(parent), m_cancel(cancel), m_size(size)
 {
     setWindowTitle(QStringLiteral("Сохранение"));
-    setWindowModality(Qt::ApplicationModal);
     setAutoClose(false);
     setAutoReset(false);
     setMinimumDuration(0);

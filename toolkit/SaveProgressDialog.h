@@ -5,11 +5,11 @@
 #include <QProgressDialog>
 #include <cstdint>
 
-// The progress of one save, modal to the application, that nothing but the end of the save
-// takes down: Escape and the title bar's close button ask for what its Cancel button asks
-// for, and the dialog stays until the writing has stopped. Once the save is past its point of
-// no return (see WriteCancel) the button is disabled and the label says that the save can no
-// longer be stopped.
+// The progress of one save, the one window that takes input while the save goes on (see
+// SaveInputBlock), and that nothing but the end of the save takes down: Escape and the title bar's
+// close button ask for what its Cancel button asks for, and the dialog stays until the writing has
+// stopped. Once the save is past its point of no return (see WriteCancel) the button is disabled
+// and the label says that the save can no longer be stopped.
 class SaveProgressDialog : public QProgressDialog {
 public:
     SaveProgressDialog(WriteCancel& cancel, std::uint64_t size, QWidget* parent);

@@ -16,6 +16,8 @@ class TCSpinEdit : public QAbstractSpinBox, public CountSource {
     Q_PROPERTY(int value READ ShownValue WRITE SetValue)
     Q_PROPERTY(int minimum READ LowestValue)
     Q_PROPERTY(int maximum READ HighestValue)
+    // Whole numbers: readers then say "0", not "0.0".
+    Q_PROPERTY(int stepSize READ StepSize)
 public:
     explicit TCSpinEdit(QWidget* parent = nullptr);
 
@@ -29,6 +31,8 @@ public:
     // The bounds that apply: with none, the whole 32-bit range.
     std::int32_t LowestValue() const { return Limited(INT32_MIN); }
     std::int32_t HighestValue() const { return Limited(INT32_MAX); }
+    // A button or an arrow key steps by one.
+    static constexpr std::int32_t StepSize() { return 1; }
 
     // Both 0 by default; when they are equal no bound applies.
     std::int32_t MinValue() const { return m_minValue; }

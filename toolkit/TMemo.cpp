@@ -12,15 +12,9 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
-
-int ClampToInt(std::uint64_t v)
-{
-    return v > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(v);
-}
 
 std::array<QChar, 256> AsQChars(const std::array<char16_t, 256>& table)
 {
@@ -58,6 +52,7 @@ TMemo::TMemo(QWidget* parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &TMemo::BarAction);
 
     m_copyAction->setShortcut(QKeySequence::Copy);
     m_selectAllAction->setShortcut(QKeySequence::SelectAll);
@@ -118,8 +113,8 @@ void TMemo::UpdateScrollBar()
                    ? TextPosition{}
                    : m_layout.TopShowingEnd(source, count - 1,
                                             static_cast<std::size_t>(VisibleRowCount()), m_scratch);
-    // While lines pour in, the bar moves a few times a second: each of its moves is an event
-    // for screen readers too.
+    // While lines pour in, the bar moves once a second: each of its moves is an event for
+    // screen readers too.
     if (m_syncing && count > m_barLines && m_barShown.isValid() &&
         m_barShown.elapsed() < BarIntervalMs) {
         m_barPending = true;
@@ -139,9 +134,12 @@ void TMemo::ShowScrollBar()
     m_barLines = m_lines.Count();
     QScrollBar* bar = verticalScrollBar();
     const QSignalBlocker block(bar); // the range may move the value; m_top says where we are
-    bar->setRange(0, ClampToInt(m_endTop.line));
-    bar->setPageStep(VisibleRowCount());
-    bar->setValue(ClampToInt(m_top.line));
+    m_scale = ScrollScale(m_endTop.line);
+    bar->setRange(0, m_scale.Maximum());
+    bar->setPageStep(std::max(1, m_scale.ValueOf(static_cast<std::uint64_t>(VisibleRowCount()))));
+    // A view that follows the end is about to show it: the bar goes there in one move, one
+    // event for screen readers.
+    bar->setValue(m_scale.ValueOf(FollowsEnd() ? m_endTop.line : m_top.line));
 }
 
 int TMemo::VisibleRowCount() const
@@ -162,9 +160,9 @@ void TMemo::SetTop(TextPosition top)
     if (m_barPending) {
         if (!m_syncing)
             ShowScrollBar(); // the user moved: the bar shows where to at once
-    } else if (bar->value() != ClampToInt(m_top.line)) {
+    } else if (bar->value() != m_scale.ValueOf(m_top.line)) {
         const QSignalBlocker block(bar);
-        bar->setValue(ClampToInt(m_top.line));
+        bar->setValue(m_scale.ValueOf(m_top.line));
     }
     viewport()->update();
     if (!m_syncing)
@@ -178,10 +176,36 @@ void TMemo::SetTopLine(std::uint64_t line)
 
 void TMemo::scrollContentsBy(int, int)
 {
-    // Lines past INT_MAX are reached with the keyboard only; the bar then stays at its end.
     const int value = verticalScrollBar()->value();
-    if (value != ClampToInt(m_top.line))
-        SetTopLine(static_cast<std::uint64_t>(value));
+    if (value != m_scale.ValueOf(m_top.line))
+        SetTopLine(m_scale.LineOf(value));
+}
+
+void TMemo::BarAction(int action)
+{
+    // A scaled bar's step is many lines: its arrows and the clicks beside its handle still
+    // move by a line and a page.
+    if (!m_scale.Scaled())
+        return;
+    const auto page = static_cast<std::uint64_t>(LinesPerPage());
+    const std::uint64_t top = m_top.line;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        SetTopLine(top + 1);
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        SetTopLine(top > 0 ? top - 1 : 0);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        SetTopLine(top + page);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        SetTopLine(top > page ? top - page : 0);
+        break;
+    default:
+        return;
+    }
+    verticalScrollBar()->setSliderPosition(m_scale.ValueOf(m_top.line));
 }
 
 void TMemo::resizeEvent(QResizeEvent* event)
@@ -278,6 +302,7 @@ void TMemo::SelectAll()
 
 void TMemo::MoveCaret(TextPosition caret, bool extend)
 {
+    const MemoAccessNotifier::Batch batch(*m_access);
     m_selection.MoveCaret(m_lines.Source(), caret, extend);
     EnsureCaretVisible();
     SelectionChanged();
@@ -356,6 +381,7 @@ void TMemo::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    m_access->FocusIn();
 }
 
 void TMemo::focusOutEvent(QFocusEvent* event)

@@ -3,6 +3,7 @@
 #include "MemoLayout.h"
 #include "MemoSelection.h"
 #include "MemoTextWindow.h"
+#include "ScrollScale.h"
 #include "TMemoLines.h"
 #include "TextPosition.h"
 
@@ -23,7 +24,8 @@ const std::array<QChar, 256>& MemoGlyphs();
 const std::array<QChar, 256>& MemoCopyChars();
 
 // The read-only listing view: paints only the rows in sight, straight from the lines' source.
-// The scroll bar's value is the index of the top line; the top row may be a later row of it.
+// The scroll bar's value is the index of the top line (scaled beyond INT_MAX lines, see
+// ScrollScale); the top row may be a later row of it.
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -125,6 +127,8 @@ private:
     void Relayout();
     void UpdateScrollBar();
     void ShowScrollBar();
+    // A step or a page of the scroll bar's own.
+    void BarAction(int action);
     void FollowEnd();
     void SetTop(TextPosition top);
     void EnsureCaretVisible();
@@ -148,12 +152,15 @@ private:
     bool m_dragging = false;
     QPointF m_dragPoint;
     QBasicTimer m_dragTimer;
-    // When new lines last moved the scroll bar, and a move of it that waits its turn.
-    static constexpr int BarIntervalMs = 250;
+    // When new lines last moved the scroll bar, and a move of it that waits its turn. Each
+    // move is an event that a screen reader handles with many calls back to this busy
+    // program, so the bar moves once a second while lines pour in.
+    static constexpr int BarIntervalMs = 1000;
     QElapsedTimer m_barShown;
     QBasicTimer m_barTimer;
     bool m_barPending = false;
     std::uint64_t m_barLines = 0; // the lines the bar was last shown for
+    ScrollScale m_scale;
     std::uint64_t m_copyLimit = MaxCopyBytes;
     int m_syncCount = 0;
     QAction* m_copyAction;

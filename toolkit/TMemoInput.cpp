@@ -26,6 +26,8 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
+    // A page moves the view and the caret: readers hear of it once.
+    const MemoAccessNotifier::Batch batch(*m_access);
     TextPosition c = Caret();
     const auto lineSize = [&source](std::uint64_t line) { return LineLength(source, line); };
     const auto page = static_cast<std::uint64_t>(LinesPerPage());
@@ -121,6 +123,7 @@ void TMemo::timerEvent(QTimerEvent* event)
         QAbstractScrollArea::timerEvent(event);
         return;
     }
+    const MemoAccessNotifier::Batch batch(*m_access);
     if (m_dragPoint.y() < 0)
         SetTopLine(m_top.line > 0 ? m_top.line - 1 : 0);
     else

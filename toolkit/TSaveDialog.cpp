@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 
 namespace {
 
@@ -29,6 +30,21 @@ QString QtNameFilter(const QString& label, const QString& pattern, bool* hideDet
     return QStringLiteral("%1 %2").arg(label, bracketed);
 }
 
+// Qt's file dialog keeps its history, last folder, sidebar and header in the user's
+// QtProject.conf and reads them back at the next start. The program writes no configuration:
+// Qt's settings go to a place no file can be made in, and the dialog's state is kept in
+// memory for the session instead (see QtSaveDialogPrompter).
+void KeepQtSettingsOutOfTheUsersFiles()
+{
+    static const bool done = [] {
+        const QString nowhere = QStringLiteral("/dev/null/settings");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+        return true;
+    }();
+    (void)done;
+}
+
 } // namespace
 
 std::optional<QString> QtSaveDialogPrompter::AskFileName(QWidget* parent, const QString& title,
@@ -36,7 +52,10 @@ std::optional<QString> QtSaveDialogPrompter::AskFileName(QWidget* parent, const 
                                                          const QString& pattern,
                                                          const QString& initialName)
 {
+    KeepQtSettingsOutOfTheUsersFiles();
     QFileDialog dialog(parent, title);
+    if (!m_dialogState.isEmpty())
+        dialog.restoreState(m_dialogState);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     bool hideDetails = false;
@@ -58,7 +77,9 @@ std::optional<QString> QtSaveDialogPrompter::AskFileName(QWidget* parent, const 
         dialog.selectFile(initial.fileName());
     }
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted) {
+    const int result = dialog.exec();
+    m_dialogState = dialog.saveState();
+    if (result != QDialog::Accepted) {
         return std::nullopt;
     }
     const QStringList files = dialog.selectedFiles();

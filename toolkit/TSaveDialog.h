@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -37,6 +38,8 @@ public:
 
 private:
     SaveDialogOptions m_options;
+    // The file dialog's history, folders, sidebar and view, for this session only.
+    QByteArray m_dialogState;
 };
 
 // The save dialog as the window's form describes it.

@@ -110,6 +110,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm
     Button1 = m_ui->Button1;
     CSpinEdit1 = m_ui->CSpinEdit1;
     m_caption = windowTitle();
+    m_readerProgress = new ReaderProgress(*this, *Panel1, QStringLiteral("Ход перечисления"));
 
     // The parts of the form that the designer file cannot hold.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -133,8 +134,13 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm
     SaveDialog1->SetDefaultExt("txt");
     SaveDialog1->SetOptions({.OverwritePrompt = true, .HideReadOnly = true, .EnableSizing = true});
 
-    QObject::connect(Button1, &QPushButton::clicked, this,
-                     [this] { Application->HandleExceptions([this] { Button1Click(Button1); }); });
+    QObject::connect(Button1, &QPushButton::clicked, this, [this] {
+        Application->HandleExceptions([this] { Button1Click(Button1); });
+        // A close asked for during the run or the save comes once both have ended, also after
+        // a save that failed.
+        if (m_closeAfterRun && !m_running && !m_saving)
+            close();
+    });
 }
 
 TForm1::~TForm1() = default;
@@ -154,11 +160,14 @@ void TForm1::Button1Click(QObject* /*Sender*/)
     Button1->setText(StopCaption);
     struct RunEnd {
         TForm1& form;
+        bool completed = false;
         ~RunEnd()
         {
+            form.m_readerProgress->Finish(completed);
             form.m_running = false;
             form.Button1->setText(GoCaption);
             form.setWindowTitle(form.Caption());
+            form.TellTitle();
         }
     };
     QString shortfall;
@@ -175,8 +184,10 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         RunListing listing(*Memo1->Lines(), count);
         RunTicks ticks;
         QString failure;
+        m_readerProgress->Start();
         try {
             RunCombinations(listing, sink, ticks, sink);
+            end.completed = !m_stopRequested;
         } catch (const std::bad_alloc&) {
             failure = QStringLiteral("не хватило памяти");
         } catch (const std::system_error& e) {
@@ -209,9 +220,6 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         } end{m_saving};
         Memo1->Lines()->SaveToFile(SaveDialog1->FileName());
     }
-
-    if (m_closeAfterRun)
-        close();
 }
 
 QString ProgressPercent(double percent)
@@ -239,7 +247,15 @@ void TForm1::ShowProgress(std::uint64_t lines, double expected)
     m_progressShown.start();
     const double percent = 100.0 * static_cast<double>(lines) / expected;
     setWindowTitle(QString("%1% — %2").arg(ProgressPercent(percent), Caption()));
-    // The title is the window's name: screen readers hear the progress as a change of it.
+    m_readerProgress->SetPercent(percent);
+    if (!m_titleTold.isValid() || m_titleTold.elapsed() >= TitleToldIntervalMs)
+        TellTitle();
+}
+
+void TForm1::TellTitle()
+{
+    // Screen readers keep the window's name until they are told it changed.
+    m_titleTold.start();
     QAccessibleEvent changed(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }

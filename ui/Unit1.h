@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "ReaderProgress.h"
 #include "TCSpinEdit.h"
 #include "TMemo.h"
 #include "TSaveDialog.h"
@@ -31,6 +32,7 @@ public:
     bool Running() const { return m_running; }
     // The caption from the form description, without the progress a run adds to the title.
     const QString& Caption() const { return m_caption; }
+    ReaderProgress& RunProgress() { return *m_readerProgress; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -41,6 +43,9 @@ private:
     class RunTicks;
 
     void ShowProgress(std::uint64_t lines, double expected);
+    // Tells screen readers that the title changed: during a run at most every
+    // TitleToldIntervalMs, since the progress bar is what they announce.
+    void TellTitle();
     // Escape stops a run wherever the focus is in the window.
     void StopOnEscape();
 
@@ -51,8 +56,12 @@ private:
     bool m_stopRequested = false;
     bool m_saving = false;
     bool m_closeAfterRun = false;
-    // The title (and with it the name screen readers hear) changes at most every 250 ms.
+    // The title changes at most every 250 ms.
     QElapsedTimer m_progressShown;
+    static constexpr int TitleToldIntervalMs = 1000;
+    QElapsedTimer m_titleTold;
+    // The progress as screen readers announce it: the title's change is not voiced.
+    ReaderProgress* m_readerProgress;
 };
 
 extern TForm1* Form1;

@@ -84,9 +84,8 @@ def count_events(app, seconds):
         with lock:
             kinds[kind] = kinds.get(kind, 0) + 1
 
-    names = ["object:text-changed", "object:text-caret-moved", "object:text-selection-changed",
-             "object:property-change:accessible-name", "object:property-change:accessible-value"]
-    pyatspi.Registry.registerEventListener(on_event, *names)
+    # Every kind of event the program can send.
+    pyatspi.Registry.registerEventListener(on_event, "object", "window", "focus")
     timer = threading.Timer(seconds, pyatspi.Registry.stop)
     timer.start()
     pyatspi.Registry.start()

@@ -12,7 +12,7 @@ if [ $# -ne 3 ]; then
     echo "usage: $0 COMBINATIONS COMBINATIONS_CLI FAULT_SHIM" >&2
     exit 2
 fi
-for tool in Xvfb xdotool openbox; do
+for tool in Xvfb xdotool openbox wmctrl; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
         exit 77
@@ -320,6 +320,61 @@ app_pid=
 if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$tmp/app.log"; then
     fail "the sanitizers reported a fault"
 fi
+# With no session bus, the program starts none of its own for the display (D-Bus's autolaunch,
+# which needs dbus-x11's dbus-launch, would leave a dbus-daemon and ~/.dbus/ behind).
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    [ ! -e "$HOME/.dbus" ] || fail "the program started a session bus of its own: $HOME/.dbus"
+    for pid in $(pgrep -x dbus-daemon || true); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY"; then
+            fail "a dbus-daemon for $DISPLAY outlived the program (pid $pid)"
+        fi
+    done
+fi
+
+# --- A save owns the window ----------------------------------------------------------------
+
+# Slow writes make a save of 588 MB last seconds. Clicks on Go meanwhile are dropped, not
+# replayed once the save has ended; the main window's close button (a close request from the
+# window manager) is answered once the save has ended.
+progress_shown() { [ -n "$(windows_titled '^Сохранение$')" ]; }
+no_progress() { [ -z "$(windows_titled '^Сохранение$')" ]; }
+save_slowly() {
+    printf 'old\r\n' >"$tmp/owned.txt"
+    enter_count 17
+    press_go
+    wait_dialog file
+    type_file_name "$tmp/owned.txt"
+    wait_dialog question
+    xdotool key Tab space # to "Да" and press it
+    wait_for 30 "the save's progress dialog" progress_shown
+}
+step "Go clicked during a save"
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD=$shim \
+    COMBINATIONS_FAULTS=slowwrite start_program
+save_slowly
+panel_positions
+click_at "$go_x" "$go_y"
+click_at "$go_x" "$go_y"
+wait_for 120 "the save to end" no_progress
+sleep 1
+no_dialog || fail "a click on Go during the save started a run after it"
+idle_title || fail "the title after the save is '$(title_of "$window")'"
+cmp -s <(head -n -1 "$tmp/owned.txt") <("$cli" 17 | head -n -1) || fail "the save did not write the listing"
+
+step "the main window's close button during a save"
+save_slowly
+wmctrl -i -c "$window"
+sleep 0.5
+progress_shown || fail "closing the main window ended the save's progress dialog"
+saved_then_exited() { ! alive "$app_pid"; }
+wait_for 120 "the program to end after the save" saved_then_exited
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "the program closed during a save ended with status $status"
+[ "$(head -n 1 "$tmp/owned.txt")" = $'(abcdefghijklmnopq)\r' ] || fail "the save before the close was lost: $(head -c 40 "$tmp/owned.txt" | od -c | head -3)"
+check_report_line "$tmp/owned.txt"
+rm -f "$tmp/owned.txt"
 
 # --- Signals during a save -----------------------------------------------------------------
 

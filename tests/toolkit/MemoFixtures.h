@@ -3,6 +3,7 @@
 #include "LineSource.h"
 #include "TMemo.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QTest>
 #include <algorithm>
@@ -62,3 +63,28 @@ public:
 private:
     std::uint64_t m_count;
 };
+
+// The listing of N = 4 and its report line.
+inline const char* const Four[] = {
+    "(abcd)",     "((ab)cd)",
+    "(a(bcd))",   "(a((bc)d))",
+    "(a(b(cd)))", "((abc)d)",
+    "(((ab)c)d)", "((a(bc))d)",
+    "(ab(cd))",   "\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: 0:0:0.0"};
+inline const QString FourText =
+    QStringLiteral("(abcd)\n((ab)cd)\n(a(bcd))\n(a((bc)d))\n(a(b(cd)))\n"
+                   "((abc)d)\n(((ab)c)d)\n((a(bc))d)\n(ab(cd))\n"
+                   "Время работы: 0:0:0.0");
+
+inline void AddFour(TMemo& memo)
+{
+    for (const char* line : Four)
+        memo.Lines()->Add(line);
+    QCoreApplication::processEvents();
+}
+
+inline QAccessibleTextInterface* TextOf(TMemo& memo)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&memo);
+    return iface ? iface->textInterface() : nullptr;
+}

@@ -306,7 +306,7 @@ void TestMemo::syncIsPostedOncePerBatch()
     QCoreApplication::processEvents();
     QCOMPARE(memo.SyncCount(), synced + 2);
     QCOMPARE(memo.TopLine(), std::uint64_t(1000 - rows));
-    // Syncs close together move the bar a quarter of a second apart at the most.
+    // Syncs close together move the bar a second apart at the most.
     QCOMPARE(bar->maximum(), 500 - rows);
     QTRY_COMPARE(bar->maximum(), 1000 - rows);
 

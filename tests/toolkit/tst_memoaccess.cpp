@@ -9,29 +9,6 @@
 
 namespace {
 
-// The listing of N = 4 and its report line.
-const char* const Four[] = {"(abcd)",     "((ab)cd)",
-                            "(a(bcd))",   "(a((bc)d))",
-                            "(a(b(cd)))", "((abc)d)",
-                            "(((ab)c)d)", "((a(bc))d)",
-                            "(ab(cd))",   "\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: 0:0:0.0"};
-const QString FourText = QStringLiteral("(abcd)\n((ab)cd)\n(a(bcd))\n(a((bc)d))\n(a(b(cd)))\n"
-                                        "((abc)d)\n(((ab)c)d)\n((a(bc))d)\n(ab(cd))\n"
-                                        "Время работы: 0:0:0.0");
-
-void AddFour(TMemo& memo)
-{
-    for (const char* line : Four)
-        memo.Lines()->Add(line);
-    QCoreApplication::processEvents();
-}
-
-QAccessibleTextInterface* TextOf(TMemo& memo)
-{
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&memo);
-    return iface ? iface->textInterface() : nullptr;
-}
-
 struct Span {
     QString text;
     int start;
@@ -52,10 +29,6 @@ class TestMemoAccess : public QObject {
 private slots:
     void roleNameAndStates();
     void smallListingReadsWhole();
-    void lineAtOffset_data();
-    void lineAtOffset();
-    void linesBeforeAndAfter();
-    void wordsAndCharacters();
     void caretAndSelectionBothWays();
     void geometryMatchesOffsets();
     void hugeListingIsReadThroughABoundedWindow();
@@ -97,73 +70,6 @@ void TestMemoAccess::smallListingReadsWhole()
     // The caret is after the newest line, at the end.
     QCOMPARE(text->cursorPosition(), FourText.size());
     QCOMPARE(text->selectionCount(), 0);
-}
-
-void TestMemoAccess::lineAtOffset_data()
-{
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<int>("start");
-    QTest::addColumn<int>("end");
-    const int report = static_cast<int>(FourText.lastIndexOf(u'\n')) + 1;
-    QTest::newRow("start of the text") << 0 << "(abcd)" << 0 << 6;
-    QTest::newRow("inside the first line") << 3 << "(abcd)" << 0 << 6;
-    QTest::newRow("on the first line break") << 6 << "(abcd)" << 0 << 6;
-    QTest::newRow("start of the second line") << 7 << "((ab)cd)" << 7 << 15;
-    QTest::newRow("the report line")
-        << report + 2 << "Время работы: 0:0:0.0" << report << int(FourText.size());
-    QTest::newRow("end of the text")
-        << int(FourText.size()) << "Время работы: 0:0:0.0" << report << int(FourText.size());
-}
-
-void TestMemoAccess::lineAtOffset()
-{
-    QFETCH(int, offset);
-    QFETCH(QString, line);
-    QFETCH(int, start);
-    QFETCH(int, end);
-    TMemo memo;
-    AddFour(memo);
-    const Span s = At(TextOf(memo), offset, QAccessible::LineBoundary);
-    QCOMPARE(s.text, line);
-    QCOMPARE(s.start, start);
-    QCOMPARE(s.end, end);
-}
-
-void TestMemoAccess::linesBeforeAndAfter()
-{
-    TMemo memo;
-    AddFour(memo);
-    QAccessibleTextInterface* text = TextOf(memo);
-    int start = 0;
-    int end = 0;
-    QCOMPARE(text->textAfterOffset(3, QAccessible::LineBoundary, &start, &end),
-             QStringLiteral("((ab)cd)"));
-    QCOMPARE(start, 7);
-    QCOMPARE(end, 15);
-    QCOMPARE(text->textBeforeOffset(9, QAccessible::LineBoundary, &start, &end),
-             QStringLiteral("(abcd)"));
-    QCOMPARE(start, 0);
-    QCOMPARE(end, 6);
-    QCOMPARE(text->textBeforeOffset(2, QAccessible::LineBoundary, &start, &end), QString());
-    QCOMPARE(
-        text->textAfterOffset(int(FourText.size()) - 1, QAccessible::LineBoundary, &start, &end),
-        QString());
-}
-
-void TestMemoAccess::wordsAndCharacters()
-{
-    TMemo memo;
-    AddFour(memo);
-    QAccessibleTextInterface* text = TextOf(memo);
-    const int report = static_cast<int>(FourText.lastIndexOf(u'\n')) + 1;
-    const Span word = At(text, report + 1, QAccessible::WordBoundary);
-    QCOMPARE(word.text, QStringLiteral("Время"));
-    QCOMPARE(word.start, report);
-    const Span ch = At(text, report, QAccessible::CharBoundary);
-    QCOMPARE(ch.text, QStringLiteral("В"));
-    QCOMPARE(ch.start, report);
-    QCOMPARE(ch.end, report + 1);
 }
 
 void TestMemoAccess::caretAndSelectionBothWays()

@@ -343,6 +343,12 @@ void SaveDialogTest::realDialogs()
     const QString oldCurrent = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
+    // The dialog writes nothing into the user's configuration.
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const auto restoreConfig = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", oldConfig); });
     TSaveDialog dialog;
     dialog.SetTitle("Сохранить листинг");
     dialog.SetFilter("Текстовые файлы (*.txt)|*.txt");
@@ -351,6 +357,7 @@ void SaveDialogTest::realDialogs()
 
     struct Seen {
         QString title, filter, initialDir, initialName, question, yesText, noText, defaultText;
+        QStringList history;
         bool save = false, widgetDialog = false, noConfirm = false, sizeGrip = false, modal = false,
              warning = false;
     } seen[4];
@@ -374,6 +381,7 @@ void SaveDialogTest::realDialogs()
         s.noConfirm = fileDialog->testOption(QFileDialog::DontConfirmOverwrite);
         s.sizeGrip = fileDialog->isSizeGripEnabled();
         s.modal = fileDialog->isModal();
+        s.history = fileDialog->history();
     };
     auto refuseReplacing = [](QWidget* modal, Seen& s) {
         auto* box = qobject_cast<QMessageBox*>(modal);
@@ -447,6 +455,10 @@ void SaveDialogTest::realDialogs()
     QCOMPARE(seen[2].initialName, QString("taken.txt"));
     QCOMPARE(seen[3].initialDir, QDir(dir.path()).absolutePath());
     QCOMPARE(seen[3].initialName, QString("free.txt"));
+    // The dialog's state lasts the session, and is kept nowhere else.
+    QVERIFY2(seen[3].history.contains(QDir(dir.path()).absolutePath()),
+             qPrintable(seen[3].history.join(u'|')));
+    QCOMPARE(QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(SaveDialogTest)

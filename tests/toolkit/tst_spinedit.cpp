@@ -247,6 +247,12 @@ void TestSpinEdit::accessibleValueIsTheShownCount()
     QCOMPARE(value->currentValue().toInt(), 3);
     QCOMPARE(value->minimumValue().toInt(), INT32_MIN);
     QCOMPARE(value->maximumValue().toInt(), INT32_MAX);
+    // Whole numbers, stepped by one: readers say "0" for an empty field, not "0.0".
+    QCOMPARE(value->minimumStepSize().typeId(), QMetaType::Int);
+    QCOMPARE(value->minimumStepSize().toInt(), 1);
+    QCOMPARE(value->currentValue().typeId(), QMetaType::Int);
+    spin.SetText(QString());
+    QCOMPARE(value->currentValue().toInt(), 0);
 
     // Reading leaves junk as it is; it reads as MinValue() would.
     spin.SetText(QStringLiteral("12abc"));

@@ -18,8 +18,12 @@ namespace {
 
 QProgressDialog* ShownProgress()
 {
-    auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-    return dialog && dialog->isVisible() ? dialog : nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QProgressDialog*>(window);
+        if (dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
 }
 
 QByteArray FileBytes(const QString& path)
@@ -44,6 +48,7 @@ private slots:
     void aCancelDuringTheCommitIsRefusedAndTheSaveEnds();
     void aCancelledSaveNeverOverwritesALaterOne();
     void closingTheWindowDuringASaveClosesItAfterTheSave();
+    void closingDuringARunClosesTheWindowAlsoAfterAFailedSave();
 
 private:
     // Presses Go for `count` letters, and calls `act` once with the progress dialog, as soon
@@ -239,6 +244,22 @@ void TestFormSave::closingTheWindowDuringASaveClosesItAfterTheSave()
     QVERIFY(!closedAtOnce);
     QVERIFY(shownAfter);
     QVERIFY(HoldsTheListing());
+    QVERIFY(!Form1->isVisible());
+}
+
+void TestFormSave::closingDuringARunClosesTheWindowAlsoAfterAFailedSave()
+{
+    m_prompter.answer = m_dir.filePath(QStringLiteral("missing/listing.txt"));
+    Form1->CSpinEdit1->SetValue(25);
+    bool closedAtOnce = true;
+    QTimer::singleShot(20, Form1, [&] { closedAtOnce = Form1->close(); });
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+
+    QVERIFY(!closedAtOnce);
+    QCOMPARE(m_prompter.prompts, 1);
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.front().startsWith(QStringLiteral("Cannot create file")),
+             qPrintable(m_errors.front()));
     QVERIFY(!Form1->isVisible());
 }
 

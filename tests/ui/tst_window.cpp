@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -38,6 +39,8 @@ private slots:
     void escapeStopsARunWhereverTheFocusIs();
     void progressIsPlainDecimal_data();
     void progressIsPlainDecimal();
+    void screenReadersGetTheProgressAsAProgressBar_data();
+    void screenReadersGetTheProgressAsAProgressBar();
 
 private:
     CancelPrompter m_prompter;
@@ -150,6 +153,81 @@ void TestWindow::progressIsPlainDecimal()
     QFETCH(double, percent);
     QFETCH(QString, shown);
     QCOMPARE(ProgressPercent(percent), shown);
+}
+
+namespace {
+
+// What screen readers were told about the run's progress bar: its values, and whether it was
+// in sight at each.
+struct ProgressHeard {
+    QList<double> values;
+    QList<bool> shown;
+};
+
+} // namespace
+
+// The window's last child to screen readers is a progress bar that shows during a run only;
+// its value is told at the start, about once a second, and at 100 when the run completes.
+void TestWindow::screenReadersGetTheProgressAsAProgressBar_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("stopAfterMs"); // 0: the run completes
+    QTest::newRow("a run that completes") << 17 << 0;
+    QTest::newRow("a run stopped after 2.5 s") << 22 << 2500;
+}
+
+void TestWindow::screenReadersGetTheProgressAsAProgressBar()
+{
+    QFETCH(int, count);
+    QFETCH(int, stopAfterMs);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Form1);
+    QAccessibleInterface* bar = window->child(window->childCount() - 1);
+    QVERIFY(bar);
+    QCOMPARE(bar->role(), QAccessible::ProgressBar);
+    QCOMPARE(bar->parent(), window);
+    QCOMPARE(window->indexOfChild(bar), window->childCount() - 1);
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Ход перечисления"));
+    QVERIFY(bar->state().invisible);
+    QVERIFY(!bar->rect().isEmpty()); // readers pass over things of no size
+    QAccessibleValueInterface* value = bar->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->maximumValue().toDouble(), 100.0);
+
+    ProgressHeard heard;
+    Form1->RunProgress().SetEventSink([&](QAccessibleEvent& event) {
+        QAccessibleInterface* iface = event.accessibleInterface();
+        QCOMPARE(iface, bar);
+        if (event.type() == QAccessible::ValueChanged)
+            heard.values << iface->valueInterface()->currentValue().toDouble();
+        if (event.type() == QAccessible::StateChanged)
+            heard.shown << !iface->state().invisible;
+    });
+    Form1->CSpinEdit1->SetValue(count);
+    bool shownDuringTheRun = false;
+    QTimer::singleShot(100, Form1, [&] { shownDuringTheRun = !bar->state().invisible; });
+    if (stopAfterMs > 0)
+        QTimer::singleShot(stopAfterMs, Form1, [] { Form1->Button1->click(); });
+    QElapsedTimer clock;
+    clock.start();
+    Form1->Button1Click(Form1->Button1);
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000;
+    Form1->RunProgress().SetEventSink({});
+
+    QVERIFY(bar->state().invisible);
+    QCOMPARE(heard.shown, (QList<bool>{true, false}));
+    QVERIFY(!heard.values.isEmpty());
+    QCOMPARE(heard.values.front(), 0.0);
+    if (stopAfterMs == 0) {
+        QCOMPARE(heard.values.back(), 100.0);
+    } else {
+        QVERIFY(shownDuringTheRun);
+        QVERIFY2(heard.values.size() >= 3, qPrintable(QString::number(heard.values.size())));
+        QVERIFY(heard.values.back() > 0 && heard.values.back() < 100);
+    }
+    // At most one value a second between the first and the last.
+    QVERIFY2(static_cast<double>(heard.values.size()) <=
+                 seconds * 1000 / ReaderProgress::MinIntervalMs + 2,
+             qPrintable(QString::number(heard.values.size())));
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,363 @@
+#!/usr/bin/env bash
+# The window as a blind user meets it: Orca, the screen reader, reads it on a private X server,
+# with its own session bus and accessibility bus, and speaks through speech-dispatcher into a
+# file. The window is driven with the keyboard alone, and every task checks what Orca said.
+#
+#   orca.sh COMBINATIONS COMBINATIONS_CLI
+#
+# ORCA_E2E_KEEP=DIR keeps Orca's log, the spoken file and the program's output in DIR.
+# Needs Xvfb, openbox, xdotool, dbus-run-session, at-spi2-core, orca and speech-dispatcher;
+# without one of them it fails and says which.
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 COMBINATIONS COMBINATIONS_CLI" >&2
+    exit 2
+fi
+here=$(dirname "$(realpath "$0")")
+export LC_ALL=C.UTF-8 # the titles and lines are matched as characters
+
+# --- Outside the session bus: the tools, the X server, the window manager --------------------
+
+if [ -z "${ORCA_E2E_SESSION:-}" ]; then
+    missing=()
+    for tool in Xvfb openbox xdotool xprop dbus-run-session orca speech-dispatcher; do
+        command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    [ -x /usr/libexec/at-spi-bus-launcher ] || missing+=(at-spi2-core)
+    [ -x /usr/lib/speech-dispatcher-modules/sd_generic ] || missing+=("speech-dispatcher's sd_generic")
+    /usr/bin/python3 -c 'import pyatspi, speechd' 2>/dev/null || missing+=("python3-pyatspi and python3-speechd")
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "FAIL: the screen reader test needs: ${missing[*]} (./dev test installs them)" >&2
+        exit 1
+    fi
+    # `orca --replace` ends every other Orca of this user: a screen reader someone is using is
+    # not ours to end. One left behind by an earlier run of this test is.
+    for pid in $(pgrep -u "$(id -u)" -x orca || true); do
+        grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null && continue # ended
+        if ! tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'combinations-orca\.'; then
+            echo "FAIL: Orca runs for this user (pid $pid), and the test's Orca would end it;" \
+                "run the test as another user, or once that Orca is closed" >&2
+            exit 1
+        fi
+    done
+    tmp=$(mktemp -d "${TMPDIR:-/tmp}/combinations-orca.XXXXXX")
+    xvfb_pid=
+    wm_pid=
+    cleanup() {
+        local status=$?
+        for pid in $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+        for pid in $wm_pid $xvfb_pid; do wait "$pid" 2>/dev/null || true; done
+        if [ -n "${ORCA_E2E_KEEP:-}" ]; then
+            mkdir -p "$ORCA_E2E_KEEP"
+            cp -r "$tmp"/*.log "$tmp"/spoken.txt "$ORCA_E2E_KEEP"/ 2>/dev/null || true
+        fi
+        rm -rf "$tmp"
+        exit $status
+    }
+    trap cleanup EXIT
+    trap 'exit 130' INT TERM
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 600); do
+        grep -qE '^[0-9]+$' "$tmp/display" && break
+        kill -0 "$xvfb_pid" 2>/dev/null || { echo "FAIL: Xvfb ended: $(cat "$tmp/xvfb.log")" >&2; exit 1; }
+        sleep 0.05
+    done
+    grep -qE '^[0-9]+$' "$tmp/display" || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(cat "$tmp/display")"
+    export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_CACHE_HOME="$tmp/home/.cache"
+    export XDG_DATA_HOME="$tmp/home/.local/share" XDG_RUNTIME_DIR="$tmp/runtime"
+    unset WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    openbox >"$tmp/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 600); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+    done
+    status=0
+    ORCA_E2E_SESSION=$tmp timeout 280 dbus-run-session -- bash "$0" "$@" || status=$?
+    [ $status -eq 0 ] || echo "FAIL: the screen reader test (status $status)" >&2
+    exit $status
+fi
+
+# --- Inside the session bus: speech, Orca, the program ---------------------------------------
+
+tmp=$ORCA_E2E_SESSION
+gui=$(realpath "$1")
+cli=$(realpath "$2")
+log=$tmp/orca.log
+spoken=$tmp/spoken.txt
+speechd_pid=
+orca_pid=
+app_pid=
+
+cleanup() {
+    local status=$?
+    for pid in $app_pid $orca_pid $speechd_pid; do kill "$pid" 2>/dev/null || true; done
+    for pid in $app_pid $orca_pid $speechd_pid; do wait "$pid" 2>/dev/null || true; done
+    if [ $status -ne 0 ]; then
+        echo "--- what Orca said:"
+        said_since 0 | tail -n 60
+        echo "--- the program's output:"
+        tail -n 30 "$tmp/app.log" 2>/dev/null || true
+    fi
+    exit $status
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
+now_ms() { date +%s%3N; }
+
+# Orca's utterances from line $1 of its log on, one a line.
+said_since() {
+    tail -n +"$(($1 + 1))" "$log" 2>/dev/null |
+        sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)'[ ]*{.*$/\1/p; s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)'$/\1/p"
+}
+mark() { wc -l <"$log"; }
+
+# heard MARK SECONDS REGEX: waits until Orca says something matching REGEX after MARK.
+heard() {
+    local from=$1 seconds=$2 regex=$3
+    local deadline=$(($(now_ms) + seconds * 1000))
+    # Not grep -q: its early exit would fail the pipe (pipefail) while the log is read.
+    until said_since "$from" | grep -E -- "$regex" >/dev/null; do
+        alive "$orca_pid" || fail "Orca ended: $(tail -n 5 "$tmp/orca.out")"
+        [ "$(now_ms)" -lt "$deadline" ] || fail "Orca did not say /$regex/ within ${seconds}s"
+        sleep 0.1
+    done
+}
+
+# spoke MARK SECONDS REGEX: waits until speech-dispatcher speaks a line matching REGEX after
+# line MARK of the spoken file (say-all goes to speech-dispatcher without Orca's log lines).
+spoke() {
+    local from=$1 seconds=$2 regex=$3
+    local deadline=$(($(now_ms) + seconds * 1000))
+    until tail -n +"$((from + 1))" "$spoken" | grep -E -- "$regex" >/dev/null; do
+        alive "$orca_pid" || fail "Orca ended: $(tail -n 5 "$tmp/orca.out")"
+        [ "$(now_ms)" -lt "$deadline" ] || fail "speech-dispatcher did not speak /$regex/ within ${seconds}s"
+        sleep 0.1
+    done
+}
+
+# quiet SECONDS: waits until Orca has said nothing for SECONDS (at most 10 s).
+quiet() {
+    local lines
+    for _ in $(seq 100); do
+        lines=$(mark)
+        sleep "$1"
+        [ "$(mark)" -eq "$lines" ] && return 0
+    done
+}
+
+# orca_idle: waits (10 s at most) until Orca has finished handling an event or a key and
+# started on no other: its log ends with the end marker of what it handled.
+orca_idle() {
+    for _ in $(seq 500); do
+        tail -n 20 "$log" | grep -av '^[[:space:]]*$' | tail -n 1 | grep -aq '^^^^^^ PROCESS .* ^^^^^$' && return 0
+        sleep 0.02
+    done
+}
+
+# task NAME: starts a task; `report` prints what Orca said during it.
+task_name=
+task_mark=0
+task() {
+    task_name=$1
+    task_mark=$(mark)
+    echo "== $task_name"
+}
+report() {
+    said_since "$task_mark" | sed 's/^/   said: /'
+}
+
+key() { xdotool key --delay 60 "$@"; }
+
+# speech-dispatcher with the generic module, each utterance appended to $spoken; no sound
+# device: ALSA's null device.
+printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher/modules" "$tmp/speechd"
+cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<EOF
+LogLevel 3
+AddModule "generic" "sd_generic" "generic.conf"
+DefaultModule generic
+DefaultLanguage "en"
+AudioOutputMethod "alsa"
+EOF
+cat >"$XDG_CONFIG_HOME/speech-dispatcher/modules/generic.conf" <<EOF
+GenericExecuteSynth "printf '%s\\\\n' \'\$DATA\' >> $spoken"
+GenericLanguage "en" "en" "utf-8"
+GenericLanguage "ru" "ru" "utf-8"
+AddVoice "en" "MALE1" "default"
+AddVoice "ru" "MALE1" "default"
+EOF
+: >"$spoken"
+speech-dispatcher --run-single --timeout 0 --log-dir "$tmp/speechd" >"$tmp/speechd.log" 2>&1 &
+speechd_pid=$!
+for _ in $(seq 200); do
+    [ -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ] && break
+    alive "$speechd_pid" || fail "speech-dispatcher ended: $(cat "$tmp/speechd.log")"
+    sleep 0.05
+done
+
+# Orca's settings live in memory: nothing is written to a configuration.
+export GSETTINGS_BACKEND=memory
+: >"$log"
+# Orca writes its log through a buffer, so its last lines would wait for more; this is read
+# while Orca runs, so the log is opened line-buffered.
+mkdir -p "$tmp/python"
+cat >"$tmp/python/sitecustomize.py" <<'EOF'
+import builtins
+import os
+
+_open = builtins.open
+
+
+def _open_log_line_buffered(file, mode="r", buffering=-1, *args, **kwargs):
+    if buffering == -1 and "w" in mode and str(file) == os.environ.get("ORCA_E2E_LOG"):
+        buffering = 1
+    return _open(file, mode, buffering, *args, **kwargs)
+
+
+builtins.open = _open_log_line_buffered
+EOF
+ORCA_E2E_LOG=$log PYTHONPATH=$tmp/python orca --replace --debug-file="$log" >"$tmp/orca.out" 2>&1 &
+orca_pid=$!
+heard 0 60 '^Screen reader on\.$'
+
+task "starting the program and Tab round the window"
+# Qt offers its accessibility when a screen reader runs; this makes it so at once.
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$gui" >"$tmp/app.log" 2>&1 &
+app_pid=$!
+heard "$task_mark" 60 '^Go push button\.$'
+key Tab
+heard "$task_mark" 10 '^Число букв 3 spin button\.$'
+key Tab
+heard "$task_mark" 10 '^Комбинации read only text\.$'
+key Tab
+heard "$(mark)" 10 '^Go push button\.$'
+report
+
+# count N: from the Go button, into the count field, N typed over its text, back to Go.
+count() {
+    key Tab ctrl+a
+    xdotool type --delay 60 "$1"
+    key shift+Tab
+    quiet 0.5
+}
+# Waits until the save prompt has the focus.
+prompt_regex='Хотите сохранить все комбинации\?'
+prompted() { heard "$1" "$2" "$prompt_regex"; }
+
+task "N = 4: Go, the save prompt cancelled, into the listing"
+count 4
+key space
+prompted "$task_mark" 60
+quiet 0.5
+key Escape
+heard "$(mark)" 10 '^Go push button\.$'
+key Tab Tab
+heard "$task_mark" 10 '^Комбинации read only text\.$'
+quiet 0.5
+report
+
+task "Ctrl+Home, Down, End, Home, say-all"
+key ctrl+Home
+heard "$task_mark" 10 '^\(abcd\)$'
+m=$(mark)
+key Down
+heard "$m" 10 '^\(\(ab\)cd\)$'
+m=$(mark)
+key End
+quiet 0.5
+key Home
+quiet 0.5
+s=$(wc -l <"$spoken")
+key KP_Add # say all, from the caret to the end
+spoke "$s" 20 '^Время работы: [0-9]+:[0-9]+:[0-9]+\.[0-9]+'
+tail -n +"$((s + 1))" "$spoken" | grep -xF '(ab(cd))' >/dev/null || fail "say-all did not read the line (ab(cd))"
+quiet 0.5
+report
+tail -n +"$((s + 1))" "$spoken" | grep -v '^$' | sed 's/^/   say-all spoke: /'
+
+task "N = 20: every Page Up and every Up speaks a line"
+key shift+Tab shift+Tab # to Go
+quiet 0.5
+count 20
+key space
+prompted "$task_mark" 120
+quiet 0.5
+key Escape
+heard "$(mark)" 10 '^Go push button\.$'
+key Tab Tab
+heard "$(mark)" 10 '^Комбинации read only text\.$'
+quiet 1
+line_regex='t\)+$' # a line of 20 letters ends in "t)", Orca may count the repeated brackets
+for press in Prior Prior Prior Prior Prior Prior Prior Prior Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up; do
+    m=$(mark)
+    key "$press"
+    heard "$m" 10 "$line_regex"
+    quiet 0.3
+done
+report
+
+task "N = 25: the progress is heard, the title on request, and Escape stops the run"
+key shift+Tab shift+Tab
+quiet 0.5
+count 25
+m=$(mark)
+key space
+# Orca announces a progress bar every 10 s at most; the first value at once.
+heard "$m" 15 '^[0-9]+ percent\.$'
+m=$(mark)
+heard "$m" 15 '^[0-9]+ percent\.$'
+m=$(mark)
+# The program hands each key to Orca and waits 100 ms for its answer; a key that Orca is too
+# busy to answer goes to the program. So the chord is pressed when Orca has just finished
+# with an event, as a person presses it after the last announcement.
+orca_idle
+xdotool keydown KP_Insert key KP_Enter keyup KP_Insert # Orca+KP_Enter: the title
+heard "$m" 10 'Для Ксилы за поцелуй'
+sleep 1
+title=$(xdotool getactivewindow getwindowname 2>/dev/null || true)
+if [[ "$title" =~ %\ —\ Для\ Ксилы ]]; then
+    key Escape # stops the run
+elif [ -n "${ORCA_E2E_SANITIZED:-}" ]; then
+    # Built with the sanitizers, the program answers Orca's calls some times slower, and Orca,
+    # busy with an event, may miss the 100 ms the program waits for its answer to a key.
+    echo "note: Orca+KP_Enter reached the program and stopped the run (a sanitizer build);" \
+        "not counted, nor Escape's stop"
+else
+    fail "the run did not go on after Orca+KP_Enter (title '$title')"
+fi
+prompted "$m" 60
+quiet 0.5
+key Escape
+heard "$(mark)" 10 '^Go push button\.$'
+report
+
+task "a save done with the keyboard alone"
+count 5
+key space
+prompted "$task_mark" 60
+quiet 0.5
+xdotool type --delay 60 "$tmp/run5"
+key Return
+saved() { [ -s "$tmp/run5.txt" ] && cmp -s <(head -n -1 "$tmp/run5.txt") <("$cli" 5 | head -n -1); }
+for _ in $(seq 200); do saved && break; sleep 0.1; done
+saved || fail "the listing was not saved as $tmp/run5.txt, or differs from combinations-cli 5"
+heard "$task_mark" 10 '^Go push button\.$'
+quiet 0.5
+report
+
+[ -s "$spoken" ] || fail "speech-dispatcher spoke nothing into $spoken"
+grep -q '^Комбинации' "$spoken" || fail "speech-dispatcher's output lacks the listing's name"
+echo "speech-dispatcher spoke $(wc -l <"$spoken") lines"
+echo "PASS"
