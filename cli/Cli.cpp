@@ -36,16 +36,21 @@ ends them, so a negative count is written "-- -5".
 Options:
   -o, --output=FILE  write to FILE instead of standard output. A regular file (or a link
                      to one) is replaced only once the whole listing is written and on the
-                     disk, keeping its mode (and owner and group where allowed); on failure
-                     or when killed it stays as it was and nothing is left behind. The
-                     listing's space is reserved first, so a disk without room refuses it
-                     before anything is written. In a folder that may not be written, a
-                     writable FILE is rewritten in place (not kept on failure). A character
-                     device (/dev/null) is written to directly; so is a FIFO, which must
-                     have a reader already. A directory, another kind of file, a regular
-                     file this program has open however it is named (/dev/stdout redirected
-                     to a file, /dev/fd/N), and a file that may not be written are refused.
-                     TERM, INT and HUP end the program as a failure does.
+                     disk, keeping its mode (and owner and group where allowed); on
+                     failure, or ended by TERM, INT or HUP, it stays as it was and nothing
+                     is left behind (KILL can leave a named temporary .cmbXXXXXX where the
+                     file system has no unnamed ones). The listing's space is reserved
+                     first, so a disk without room, or a listing beyond the file size
+                     limit (ulimit -f), is refused before anything is written. In a folder
+                     that may not be written, a sticky one (/tmp) that would refuse the
+                     replace, or an append-only or immutable one, a writable FILE is
+                     rewritten in place (not kept on failure), and a second rewrite of it
+                     meanwhile is refused. A character device (/dev/null) is written to
+                     directly; so is a FIFO, which must have a reader already. A
+                     directory, another kind of file, a regular file this program has open
+                     however it is named (/dev/stdout redirected to a file, /dev/fd/N), an
+                     append-only or immutable file, and a file that may not be written are
+                     refused. TERM, INT and HUP end the program as a failure does.
   -q, --quiet        show no progress. Without it, while standard error is a terminal and
                      the output is not, a line there shows how far the listing is, its
                      rate and the time left, and is erased at the end.

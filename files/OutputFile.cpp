@@ -8,8 +8,9 @@
 #include <fcntl.h>
 #include <limits>
 #include <random>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +55,13 @@ FileResult Failure(FileStage stage, int error)
     return FileError{stage, error};
 }
 
+bool BeyondFileSizeLimit(std::uint64_t size)
+{
+    struct rlimit limit {};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+           size > static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
 } // namespace
 
 std::string FileError::Reason() const
@@ -64,6 +72,8 @@ std::string FileError::Reason() const
         return "not a regular file";
     if (error == OpenHere)
         return "open as one of the program's own descriptors";
+    if (error == BeingRewritten)
+        return "the file is being rewritten by another program";
     return std::strerror(error);
 }
 
@@ -87,14 +97,17 @@ FileResult OutputFile::Open(const std::string& path, std::optional<std::uint64_t
         return Failure(FileStage::Create, OpenHere);
     if (const int error = ResolveLinks(path, m_target); error != 0)
         return Failure(FileStage::Create, error);
+    // Neither replaced (the folder refuses to drop its name) nor rewritten in place.
+    if (exists && AppendOnlyOrImmutable(m_target))
+        return Failure(FileStage::Create, EPERM);
 
     // Refused exactly when writing into the file would be (permissions, ACLs, a read-only
     // file system, an immutable file), without opening it.
     if (exists && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
         return Failure(FileStage::Create, errno);
 
-    // Where the folder is closed to us, or would refuse the replace at the end (sticky), but
-    // the file is not: rewrite it in place.
+    // Where the folder is closed to us, or would refuse the replace at the end (sticky,
+    // append-only, immutable), but the file is not: rewrite it in place.
     const std::string folder = DirName(m_target);
     FileResult result = !exists || ReplaceAllowed(folder, old) ? OpenTemporary(folder)
                                                                : Failure(FileStage::Create, EPERM);
@@ -123,6 +136,12 @@ FileResult OutputFile::OpenInPlace(const struct stat& old)
         ::close(fd);
         return Failure(FileStage::Create, NotRegularFile);
     }
+    // Two rewrites at once would mix their bytes: the second is refused before it writes. The
+    // lock goes with the descriptor. A file system without locks (ENOLCK) has none to take.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return Failure(FileStage::Create, BeingRewritten);
+    }
     ::fcntl(fd, F_SETFL, 0);
     m_fd = fd;
     m_inPlace = true;
@@ -137,6 +156,9 @@ FileResult OutputFile::OpenTemporary(const std::string& folder)
         return {};
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return Failure(FileStage::Create, errno);
+    // A named temporary could not be renamed nor removed there.
+    if (AppendOnlyOrImmutable(folder))
+        return Failure(FileStage::Create, EPERM);
     // No unnamed files here: a named one with a short name of its own, so that a target name
     // of the longest length still works.
     const TemporaryCreation creation;
@@ -164,32 +186,25 @@ void OutputFile::KeepOwnerAndMode(const struct stat& old) const
 
 FileResult OutputFile::Reserve(std::uint64_t size)
 {
-    if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+    // Past the limit a write would fail part way (SIGXFSZ being ignored).
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+        BeyondFileSizeLimit(size))
         return Failure(FileStage::Write, EFBIG);
+    // Copying on write, the old content keeps its blocks until the new blocks are written,
+    // so the free space must hold all of them; fallocate() would reserve only the growth.
+    const bool copiesOnWrite = m_inPlace && OnCopyOnWrite(m_fd);
+    if (copiesOnWrite && !FitsInFreeSpace(m_fd, size, false))
+        return Failure(FileStage::Write, ENOSPC);
     m_reserved = size;
     if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
         return {};
     if (!IsUnsupported(errno))
         return Failure(FileStage::Write, errno);
-    // No reservations here (ext2, ext3): at least what is free now must hold the content.
-    if (!FitsInFreeSpace(size))
+    // No reservations here (ext2, ext3): at least what is free now must hold the content. A
+    // file rewritten in place reuses its own blocks, unless they are copied on write.
+    if (!FitsInFreeSpace(m_fd, size, m_inPlace && !copiesOnWrite))
         return Failure(FileStage::Write, ENOSPC);
     return {};
-}
-
-bool OutputFile::FitsInFreeSpace(std::uint64_t size) const
-{
-    struct statvfs disk {};
-    struct stat file {};
-    if (::fstatvfs(m_fd, &disk) != 0 || ::fstat(m_fd, &file) != 0)
-        return true; // nothing to go by: the writes will tell
-    const std::uint64_t block = disk.f_frsize != 0 ? disk.f_frsize : disk.f_bsize;
-    if (block == 0)
-        return true;
-    // Root may use the blocks kept back for it. A file rewritten in place reuses its own.
-    const std::uint64_t free = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
-    const std::uint64_t own = static_cast<std::uint64_t>(file.st_blocks) * 512 / block;
-    return BlocksFor(size, block) <= free + own;
 }
 
 FileResult OutputFile::Write(std::string_view bytes)
@@ -286,6 +301,9 @@ FileResult OutputFile::LinkIn()
         if (error != EEXIST)
             return error == 0 ? FileResult{} : Failure(FileStage::Write, error);
     }
+    // Made meanwhile in a folder that lets no name go: a temporary name would stay.
+    if (AppendOnlyOrImmutable(DirName(m_target)))
+        return Failure(FileStage::Write, EEXIST);
     const TemporaryCreation creation;
     const int error = OnAFreshName(DirName(m_target), link, m_named);
     if (error != 0)

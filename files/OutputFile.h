@@ -15,7 +15,7 @@ enum class FileStage {
     Cancelled, // the caller asked to stop
 };
 
-// `error` is an errno value, NotRegularFile or OpenHere.
+// `error` is an errno value, NotRegularFile, OpenHere or BeingRewritten.
 struct FileError {
     FileStage stage;
     int error;
@@ -29,6 +29,9 @@ inline constexpr int NotRegularFile = -1;
 // The target is a file the process itself has open (the shell's redirection of its output,
 // say, reached as /dev/stdout): replacing it would take it from under that descriptor.
 inline constexpr int OpenHere = -2;
+// The file is being rewritten in place by another writer (another run of this program, say):
+// a second rewrite would mix its bytes with the first one's.
+inline constexpr int BeingRewritten = -3;
 
 // Empty on success.
 using FileResult = std::optional<FileError>;
@@ -41,7 +44,10 @@ using FileResult = std::optional<FileError>;
 // nothing behind. Where the file system has no unnamed files, a named one (".cmbXXXXXX" in the
 // same folder) takes its place. Where the folder is not writable but the file is, the file is
 // rewritten in place: its space is reserved first, but a crash part way leaves it part new.
-// So is a file in a sticky folder (/tmp) that the folder would not let us replace.
+// So is a file in a sticky folder (/tmp) that the folder would not let us replace, and one in
+// an append-only or immutable folder. A file rewritten in place is locked (flock) while it is
+// open here, and a second rewrite of it is refused. An append-only or immutable file, which
+// could be neither, is refused.
 //
 // A replaced file keeps its mode, and its owner and group where the process may set them; a
 // new file gets 0666 less the umask. The file is discarded unless Commit() succeeds.
@@ -53,9 +59,11 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Prepares to replace the content of `path`. With a known `size` the space is reserved
-    // here, so a disk without room fails at once with the old file untouched. Where the file
-    // system cannot reserve space, its free space is checked instead (another writer may
-    // still take it before the content is written).
+    // here, so a disk without room fails at once with the old file untouched, as does a size
+    // beyond the process's file size limit. Where the file system cannot reserve space, its
+    // free space is checked instead (another writer may still take it before the content is
+    // written); in place on a copy-on-write file system, the free space must hold the whole
+    // new content besides.
     FileResult Open(const std::string& path, std::optional<std::uint64_t> size);
 
     // True when the file is rewritten in place (see above): its old content is gone as soon as
@@ -81,7 +89,6 @@ private:
     FileResult OpenTemporary(const std::string& folder);
     FileResult OpenInPlace(const struct stat& old);
     FileResult Reserve(std::uint64_t size);
-    bool FitsInFreeSpace(std::uint64_t size) const;
     FileResult LinkIn();
     void KeepOwnerAndMode(const struct stat& old) const;
     void Discard() noexcept;

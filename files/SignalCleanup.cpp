@@ -74,6 +74,9 @@ void InstallSignalCleanup()
             continue;
         ::sigaction(signal, &action, nullptr);
     }
+    // Past the file size limit (ulimit -f) a write then fails with EFBIG, and is handled as
+    // any failed write, instead of ending the process part way.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 TemporaryName::TemporaryName(const std::string& path) noexcept

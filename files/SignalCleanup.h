@@ -8,7 +8,8 @@
 //
 // InstallSignalCleanup() sets handlers for SIGTERM, SIGINT and SIGHUP that remove every
 // registered name and then end the process by the same signal, so that its status is the
-// conventional one (128 + the signal in a shell). The program calls it once, at its start.
+// conventional one (128 + the signal in a shell). It also ignores SIGXFSZ, so that a write
+// beyond the file size limit fails with EFBIG. The program calls it once, at its start.
 void InstallSignalCleanup();
 
 // A registered name, removed from the list again when this goes away. Registration fails

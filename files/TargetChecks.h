@@ -18,8 +18,23 @@ int ResolveLinks(std::string path, std::string& target);
 // there was spelt (/dev/stdout, //proc/./self/fd/1, a plain name of the redirected file).
 bool OpenInThisProcess(const struct stat& file);
 
-// In a sticky folder (/tmp) only the owner of a file, or of the folder, may replace it.
+// Whether `path` (links followed) is append-only or immutable (chattr +a, +i), where its file
+// system tells: such a file may be neither replaced nor rewritten, and in such a folder no
+// name may be replaced or removed (an append-only one still takes new names).
+bool AppendOnlyOrImmutable(const std::string& path);
+
+// In a sticky folder (/tmp) only the owner of a file, or of the folder, may replace it; in an
+// append-only or immutable folder nobody may.
 bool ReplaceAllowed(const std::string& folder, const struct stat& file);
+
+// Whether the file system of `fd` copies on write (btrfs, ZFS, bcachefs): rewriting a block
+// there takes a new one before the old one is freed.
+bool OnCopyOnWrite(int fd);
+
+// Whether the free space beside `fd` holds `size` bytes, with the file's own blocks counted as
+// free when `ownBlocksReused` (a file rewritten in place where blocks are overwritten where
+// they are). True when the file system does not tell.
+bool FitsInFreeSpace(int fd, std::uint64_t size, bool ownBlocksReused);
 
 // The blocks of `block` bytes that a file of `size` bytes takes, with the blocks that map
 // them (ext2's indirect blocks, a 4-byte pointer each), rounded up.

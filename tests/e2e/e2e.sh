@@ -67,8 +67,9 @@ fail() {
 
 step() { echo "== $*"; }
 
-# Running, and not a zombie waiting to be reaped.
-alive() { [ -n "$1" ] && [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
+# Running, and not a zombie waiting to be reaped. One read of its state: a process reaped
+# between two looks must not count as alive.
+alive() { [ -n "$1" ] && grep -q '^State:[[:space:]]*[^Z[:space:]]' "/proc/$1/status" 2>/dev/null; }
 
 now_ms() { date +%s%3N; }
 

@@ -1,6 +1,8 @@
 // The output file on the file systems and folders users have: one without reservations
-// (ext2, on a loop device) and a shared sticky folder like /tmp. Both need root to set up
+// (ext2, on a loop device), one that copies on write (btrfs), files and folders marked
+// append-only or immutable, and a shared sticky folder like /tmp. They need root to set up
 // (mounting; another user's file), as CI has; without it they fail with the reason.
+#include "FaultShim.h"
 #include "FileContent.h"
 #include "NormalUser.h"
 #include "OutputFile.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -70,37 +73,25 @@ protected:
     fs::path m_dir;
 };
 
-// ext2 has no fallocate(): where the space cannot be reserved, the free space decides.
-struct Ext2Case {
-    const char* name;
-    bool inPlace;          // the folder is closed to the writer, the file is not
-    std::uint64_t oldKiB;  // the file before
-    std::uint64_t freeKiB; // free beside it
-    std::uint64_t newKiB;  // the new content
-    bool fits;
-};
-
-void PrintTo(const Ext2Case& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
-class Ext2Disk : public TestFolder, public testing::WithParamInterface<Ext2Case> {
+// A small file system of `kind` on a loop device, in the test's folder.
+class LoopDisk : public TestFolder {
 protected:
-    void SetUp() override
+    void Mount(const std::string& kind)
     {
-        TestFolder::SetUp();
-        if (HasFatalFailure())
-            return;
         const fs::path image = m_dir / "disk.img";
         m_mount = m_dir / "mnt";
         fs::create_directories(m_mount);
-        // 1 KiB blocks and no blocks kept back for root: the small sizes below are exact.
-        ASSERT_EQ(Shell("truncate -s 16M " + image.string()), "");
-        ASSERT_EQ(Shell("mkfs.ext2 -q -F -b 1024 -m 0 " + image.string()), "");
+        // ext2: 1 KiB blocks and no blocks kept back for root, so that small sizes are exact.
+        // btrfs: the smallest it makes with its usual layout.
+        const bool ext2 = kind == "ext2";
+        ASSERT_EQ(Shell("truncate -s " + std::string(ext2 ? "16M " : "128M ") + image.string()),
+                  "");
+        ASSERT_EQ(Shell(ext2 ? "mkfs.ext2 -q -F -b 1024 -m 0 " + image.string()
+                             : "mkfs.btrfs -q -f " + image.string()),
+                  "");
         const std::string mounted =
-            Shell("mount -o loop " + image.string() + " " + m_mount.string());
-        ASSERT_EQ(mounted, "") << "the test needs a loop device";
+            Shell("mount -t " + kind + " -o loop " + image.string() + " " + m_mount.string());
+        ASSERT_EQ(mounted, "") << "the test needs a loop device and " << kind << " in the kernel";
         m_mounted = true;
     }
     void TearDown() override
@@ -111,32 +102,67 @@ protected:
         TestFolder::TearDown();
     }
 
+    // What a normal user may still take.
     std::uint64_t FreeKiB() const
     {
         struct statvfs disk {};
         ::statvfs(m_mount.c_str(), &disk);
-        return disk.f_bfree * disk.f_frsize / KiB;
+        return disk.f_bavail * disk.f_frsize / KiB;
     }
 
-    // Takes the free space down to `kib`.
+    // Takes the free space down to `kib`, or a little above.
     void LeaveFree(std::uint64_t kib)
     {
         const std::uint64_t now = FreeKiB();
         ASSERT_GT(now, kib);
-        WriteAll(m_mount / "filler", std::string((now - kib) * KiB, 'f'));
+        const fs::path filler = m_mount / "filler";
+        WriteAll(filler, std::string((now - kib) * KiB, 'f'));
         ::sync();
-        // The filler's own indirect blocks: trim it until the free space is as asked.
-        while (FreeKiB() < kib)
-            fs::resize_file(m_mount / "filler", fs::file_size(m_mount / "filler") - 16 * KiB);
+        // The filler's own indirect blocks or metadata: trim it until the free space is as
+        // asked.
+        while (FreeKiB() < kib) {
+            const std::uint64_t trim = std::max<std::uint64_t>(kib - FreeKiB(), 16) * KiB;
+            ASSERT_GT(fs::file_size(filler), trim);
+            fs::resize_file(filler, fs::file_size(filler) - trim);
+            ::sync();
+        }
     }
 
     fs::path m_mount;
     bool m_mounted = false;
 };
 
-TEST_P(Ext2Disk, DecidesByTheFreeSpaceBeforeTheFirstByte)
+// Where the space cannot be reserved (ext2 has no fallocate()) the free space decides; where
+// blocks are copied on write (btrfs) a rewrite in place needs room for the whole new content,
+// which fallocate() alone would not see.
+struct DiskCase {
+    const char* name;
+    const char* kind;      // the file system
+    bool inPlace;          // the folder is closed to the writer, the file is not
+    std::uint64_t oldKiB;  // the file before
+    std::uint64_t freeKiB; // free beside it
+    std::uint64_t newKiB;  // the new content
+    bool fits;
+};
+
+void PrintTo(const DiskCase& row, std::ostream* out)
 {
-    const Ext2Case& row = GetParam();
+    *out << row.name;
+}
+
+class NearlyFull : public LoopDisk, public testing::WithParamInterface<DiskCase> {
+protected:
+    void SetUp() override
+    {
+        TestFolder::SetUp();
+        if (!HasFatalFailure())
+            Mount(GetParam().kind);
+    }
+};
+
+TEST_P(NearlyFull, DecidesByTheFreeSpaceBeforeTheFirstByte)
+{
+    const DiskCase& row = GetParam();
     const fs::path file = m_mount / "listing.txt";
     const std::string old = Pattern(row.oldKiB * KiB, 'a');
     const std::string bytes = Pattern(row.newKiB * KiB, 'A');
@@ -145,6 +171,7 @@ TEST_P(Ext2Disk, DecidesByTheFreeSpaceBeforeTheFirstByte)
         ASSERT_TRUE(normal_user::Own(file.c_str()));
         ASSERT_EQ(::chmod(m_mount.c_str(), 0755), 0); // root's folder, closed to nobody
     }
+    const std::vector<std::string> entries = FolderEntries(m_mount);
     LeaveFree(row.freeKiB);
     const std::uint64_t freeBefore = FreeKiB();
 
@@ -161,23 +188,119 @@ TEST_P(Ext2Disk, DecidesByTheFreeSpaceBeforeTheFirstByte)
     const int status = row.inPlace ? normal_user::Run(save) : save();
 
     ASSERT_NE(status, -1) << "could not run as a normal user";
-    EXPECT_EQ(status, 0) << (row.fits ? "the save failed" : "not refused at once with ENOSPC");
+    EXPECT_EQ(status, 0) << (row.fits ? "the save failed" : "not refused at once with ENOSPC")
+                         << " with " << freeBefore << " KiB free";
     if (row.fits) {
         EXPECT_TRUE(ReadAll(file) == bytes);
     } else {
         EXPECT_TRUE(ReadAll(file) == old) << "the old content was touched";
         EXPECT_EQ(FreeKiB(), freeBefore);
     }
-    EXPECT_EQ(FolderEntries(m_mount),
-              (std::vector<std::string>{"filler", "listing.txt", "lost+found"}));
+    std::vector<std::string> after = entries;
+    after.push_back("filler");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(FolderEntries(m_mount), after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    NoReservations, Ext2Disk,
-    testing::Values(Ext2Case{"new_file_without_room", false, 1024, 2048, 3072, false},
-                    Ext2Case{"new_file_with_room", false, 1024, 3072, 2048, true},
-                    Ext2Case{"in_place_without_room", true, 1024, 1024, 3072, false},
-                    Ext2Case{"in_place_with_room_in_its_own_blocks", true, 2048, 1536, 3072, true}),
+    Disks, NearlyFull,
+    testing::Values(
+        DiskCase{"ext2_new_file_without_room", "ext2", false, 1024, 2048, 3072, false},
+        DiskCase{"ext2_new_file_with_room", "ext2", false, 1024, 3072, 2048, true},
+        DiskCase{"ext2_in_place_without_room", "ext2", true, 1024, 1024, 3072, false},
+        DiskCase{"ext2_in_place_with_room_in_its_own_blocks", "ext2", true, 2048, 1536, 3072, true},
+        // Room for the growth, which fallocate() reserves, but not for the rewritten blocks.
+        DiskCase{"btrfs_in_place_without_room_for_the_copies", "btrfs", true, 8192, 5120, 10240,
+                 false},
+        DiskCase{"btrfs_in_place_with_room", "btrfs", true, 8192, 16384, 10240, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// chattr's append-only (+a) and immutable (+i) attributes, on ext2, which keeps them. They
+// bind root too, who runs these. Such a file can be neither replaced nor rewritten; such a
+// folder lets no name be replaced or removed, so its files are rewritten in place and a new
+// file is linked in directly, never through a temporary name that could not go again.
+struct AttributeCase {
+    const char* name;
+    const char* fileAttribute;   // chattr's, on the old file; nullptr: none
+    const char* folderAttribute; // on its folder
+    bool exists;                 // a file before
+    const char* faults;
+    int error; // 0: saved
+};
+
+void PrintTo(const AttributeCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class Attributes : public LoopDisk, public testing::WithParamInterface<AttributeCase> {
+protected:
+    void SetUp() override
+    {
+        TestFolder::SetUp();
+        if (!HasFatalFailure())
+            Mount("ext2");
+    }
+};
+
+TEST_P(Attributes, AreDecidedBeforeTheFirstByte)
+{
+    const AttributeCase& row = GetParam();
+    const fs::path folder = m_mount / "folder";
+    fs::create_directories(folder);
+    const fs::path file = folder / "listing.txt";
+    const std::string old = "the old listing";
+    if (row.exists)
+        WriteAll(file, old);
+    const ino_t inode = row.exists ? InodeOf(file) : 0;
+    for (const auto& [attribute, path] :
+         {std::pair{row.fileAttribute, file}, std::pair{row.folderAttribute, folder}}) {
+        if (attribute != nullptr) {
+            ASSERT_EQ(Shell("chattr " + std::string(attribute) + " " + path.string()), "");
+        }
+    }
+    const std::vector<std::string> before = FolderEntries(folder);
+    const std::string bytes = Pattern(256 * KiB, 'A');
+
+    bool wrote = false;
+    WriteOptions options;
+    options.progress = [&](std::uint64_t) { wrote = true; };
+    SetInjectedFaults(row.faults);
+    const FileResult result = WriteWholeFile(file.string(), BytesContent(bytes), options);
+    SetInjectedFaults(nullptr);
+
+    if (row.error == 0) {
+        ASSERT_FALSE(result) << result->Reason();
+        EXPECT_TRUE(ReadAll(file) == bytes);
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"listing.txt"});
+        if (row.exists) {
+            EXPECT_EQ(InodeOf(file), inode) << "not rewritten in place";
+        }
+    } else {
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->stage, FileStage::Create);
+        EXPECT_EQ(result->error, row.error) << result->Reason();
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(FolderEntries(folder), before);
+        if (row.exists) {
+            EXPECT_EQ(ReadAll(file), old);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chattr, Attributes,
+    testing::Values(AttributeCase{"append_only_file", "+a", nullptr, true, "", EPERM},
+                    AttributeCase{"immutable_file", "+i", nullptr, true, "", EPERM},
+                    AttributeCase{"file_in_an_append_only_folder", nullptr, "+a", true, "", 0},
+                    AttributeCase{"file_in_an_append_only_folder_without_unnamed_files", nullptr,
+                                  "+a", true, "tmpfile", 0},
+                    AttributeCase{"file_in_an_immutable_folder", nullptr, "+i", true, "", 0},
+                    AttributeCase{"new_file_in_an_append_only_folder", nullptr, "+a", false, "", 0},
+                    AttributeCase{"new_file_in_an_append_only_folder_without_unnamed_files",
+                                  nullptr, "+a", false, "tmpfile", EPERM},
+                    AttributeCase{"new_file_in_an_immutable_folder", nullptr, "+i", false, "",
+                                  EPERM}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // In a sticky folder (mode 1777, as /tmp) only the owner of a file or of the folder may replace

@@ -2,6 +2,7 @@
 #include "FileContent.h"
 #include "NormalUser.h"
 #include "OutputFile.h"
+#include "SignalCleanup.h"
 #include "TestFiles.h"
 #include "WholeFileWrite.h"
 
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -401,6 +403,103 @@ TEST_F(InPlaceTest, AFailedRewriteGivesBackTheSpaceItReserved)
     EXPECT_EQ(ReadAll(m_file), std::string(3000, 'o'));
     EXPECT_LT(StatOf(m_file).st_blocks * 512, 1 << 20);
 }
+
+// Two programs rewriting one file in place: the second is refused at once while the first
+// holds it open, and may rewrite it once the first has ended.
+TEST_F(InPlaceTest, ASecondRewriteIsRefusedBeforeAByteWhileTheFirstGoesOn)
+{
+    const std::string bytes = Pattern(3 * Megabyte);
+    const auto open = [&](OutputFile& file) { return file.Open(m_file.string(), bytes.size()); };
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        ::_exit(normal_user::Run([&] {
+            OutputFile file;
+            const char opened = open(file) || !file.InPlace() ? 'n' : 'y';
+            char next = 0;
+            if (::write(ready[1], &opened, 1) != 1 || opened != 'y' || ::read(go[0], &next, 1) != 1)
+                return 1;
+            return file.Write(bytes) || file.Commit() ? 2 : 0;
+        }));
+    }
+    char opened = 0;
+    ASSERT_EQ(::read(ready[0], &opened, 1), 1);
+    const int second = normal_user::Run([&] {
+        OutputFile file;
+        const FileResult refused = open(file);
+        return refused && refused->stage == FileStage::Create && refused->error == BeingRewritten &&
+                       ReadAll(m_file) == std::string(3000, 'o')
+                   ? 0
+                   : 1;
+    });
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
+        ::close(fd);
+    const int third = normal_user::Run([&] {
+        OutputFile file;
+        return open(file) ? 1 : 0;
+    });
+
+    EXPECT_EQ(opened, 'y') << "the first rewrite could not start";
+    EXPECT_EQ(second, 0) << "the second rewrite was not refused at once";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first rewrite failed";
+    EXPECT_EQ(third, 0) << "the file stayed locked";
+    EXPECT_TRUE(ReadAll(m_file) == bytes);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"shared"});
+}
+
+// Beyond the file size limit (ulimit -f) a known size is refused before the first byte, and
+// a write past it fails as any write does instead of ending the process by SIGXFSZ.
+struct LimitCase {
+    const char* name;
+    bool knownSize;
+    const char* faults;
+};
+
+void PrintTo(const LimitCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class AFileSizeLimit : public OutputFileTest, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(AFileSizeLimit, FailsTheWriteAndKeepsTheOldFile)
+{
+    const fs::path file = m_dir / "listing.txt";
+    WriteAll(file, "the old listing");
+    const std::string bytes = Pattern(3 * Megabyte);
+    const int status = normal_user::InChild([&] {
+        InstallSignalCleanup();
+        const rlimit limit{Megabyte, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 100;
+        SetInjectedFaults(GetParam().faults);
+        OutputFile out;
+        const auto size = GetParam().knownSize ? std::optional(bytes.size()) : std::nullopt;
+        FileResult result = out.Open(file.string(), size);
+        if (!GetParam().knownSize && !result)
+            result = out.Write(bytes);
+        return result && result->stage == FileStage::Write && result->error == EFBIG ? 0 : 1;
+    });
+    ASSERT_NE(status, -1) << "the process did not end by itself (SIGXFSZ?)";
+    EXPECT_EQ(status, 0) << "not refused with EFBIG";
+    EXPECT_EQ(ReadAll(file), "the old listing");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AFileSizeLimit,
+                         testing::Values(LimitCase{"known_size", true, ""},
+                                         LimitCase{"known_size_named_temporary", true, "tmpfile"},
+                                         LimitCase{"unknown_size", false, ""},
+                                         LimitCase{"unknown_size_named_temporary", false,
+                                                   "tmpfile"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct Fault {
     const char* name;

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <sys/mman.h>
@@ -87,3 +88,37 @@ inline ::testing::AssertionResult IsRunOutput(const std::string& out, int n)
         return ::testing::AssertionFailure() << "bad report line: " << out.substr(listing.size());
     return ::testing::AssertionSuccess();
 }
+
+#ifdef COMBINATIONS_CLI
+// Runs the real program as a fresh process: `prepare` runs in the child before the program
+// starts (limits, descriptors; false ends it with status 100), and the program's standard
+// error comes back in `err`. Returns the wait status.
+inline int RunProgram(const std::vector<std::string>& args, const std::function<bool()>& prepare,
+                      std::string& err)
+{
+    int errPipe[2];
+    if (::pipe(errPipe) != 0)
+        return -1;
+    std::vector<const char*> argv{COMBINATIONS_CLI};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (!prepare() || ::dup2(errPipe[1], STDERR_FILENO) < 0)
+            ::_exit(100);
+        ::execv(COMBINATIONS_CLI, const_cast<char* const*>(argv.data()));
+        ::_exit(101);
+    }
+    ::close(errPipe[1]);
+    err.clear();
+    char buffer[256];
+    for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, static_cast<std::size_t>(n));
+    ::close(errPipe[0]);
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child ? status : -1;
+}
+#endif

@@ -100,29 +100,47 @@ TEST_F(CliTest, EndsQuietlyAndAtOnceWhenTheReaderGoesAway)
     EXPECT_EQ(err.str(), "");
 }
 
-// A file size limit stands in for a full disk: writes past it fail with EFBIG.
-TEST_F(CliTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
+// A file size limit (ulimit -f): the real program, which sets up its own signals. A listing
+// beyond it is refused before a byte is written; into a file that standard output leads to,
+// the write fails at the limit and is told as a failed write, the program not being killed
+// by SIGXFSZ.
+class CliFileSizeLimit : public CliTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(CliFileSizeLimit, FailsAsAWriteAndKeepsTheOldFile)
 {
+    const bool named = GetParam();
     const fs::path file = m_dir / "listing.txt";
     const std::string old = "the old listing\r\n";
     WriteAll(file, old);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1 << 20, 1 << 20};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::ostringstream err;
-        const int status = RunCli({"15", "-o", file.string()}, STDOUT_FILENO, err);
-        const bool said = err.str().find("cannot write " + file.string()) != std::string::npos;
-        ::_exit(status == ExitWriteFailed && said ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<std::string> args{"15"};
+    if (named)
+        args.insert(args.end(), {"-o", file.string()});
+    std::string err;
+    const int status = RunProgram(
+        args,
+        [&] {
+            const rlimit limit{1 << 20, RLIM_INFINITY};
+            const int out =
+                named ? ::open("/dev/null", O_WRONLY)
+                      : ::open((m_dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 && out >= 0 &&
+                   ::dup2(out, STDOUT_FILENO) >= 0;
+        },
+        err);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), ExitWriteFailed);
+    EXPECT_EQ(err, "combinations-cli: cannot write " +
+                       (named ? file.string() : std::string("the listing")) + ": File too large\n");
     EXPECT_EQ(ReadAll(file), old);
-    EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
+    const std::vector<std::string> entries =
+        named ? std::vector<std::string>{"listing.txt"}
+              : std::vector<std::string>{"listing.txt", "stdout.txt"};
+    EXPECT_EQ(Entries(), entries);
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, CliFileSizeLimit, testing::Bool(), [](const auto& row) {
+    return std::string(row.param ? "named_file" : "standard_output_to_a_file");
+});
 
 // /dev/stdout, /dev/fd/N and /proc/self/fd/N name an open descriptor: replacing the file it
 // leads to would take it from under whoever opened it, a shell's redirection say.
@@ -218,17 +236,29 @@ TEST_F(CliTest, RefusesAFileTheUserMayNotWrite)
     EXPECT_EQ(Entries(), std::vector<std::string>{"read-only.txt"});
 }
 
-TEST_F(CliTest, AFailedSyncToTheDiskKeepsTheOldFile)
+// A failed write or sync part way keeps the old file and leaves no temporary file.
+class CliFault : public CliTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(CliFault, KeepsTheOldFileAndLeavesNothingBehind)
 {
     const fs::path file = m_dir / "listing.txt";
     WriteAll(file, "old");
-    SetInjectedFaults("fdatasync");
+    SetInjectedFaults(GetParam());
     EXPECT_EQ(Run({"12", "-o", file.string()}), ExitWriteFailed);
     SetInjectedFaults(nullptr);
     EXPECT_NE(m_err.find("cannot write " + file.string()), std::string::npos) << m_err;
     EXPECT_EQ(ReadAll(file), "old");
     EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Injected, CliFault,
+                         testing::Values("write", "fdatasync", "write,tmpfile",
+                                         "fdatasync,tmpfile"),
+                         [](const auto& row) {
+                             std::string name = row.param;
+                             std::replace(name.begin(), name.end(), ',', '_');
+                             return name;
+                         });
 
 // Killed part way, the companion leaves the old file as it was and nothing beside it, and ends
 // by the signal itself. Where there are no unnamed temporary files, TERM, INT and HUP remove
@@ -282,28 +312,17 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliKilled,
 // file could hold it.)
 TEST_F(CliTest, OutOfMemoryEndsWithAMessageAndItsOwnStatus)
 {
-    int errPipe[2];
-    ASSERT_EQ(::pipe(errPipe), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const rlim_t bytes = rlim_t{40} << 20;
-        const rlimit limit{bytes, bytes};
-        const int devNull = ::open("/dev/null", O_WRONLY);
-        if (::setrlimit(RLIMIT_AS, &limit) != 0 || devNull < 0 ||
-            ::dup2(devNull, STDOUT_FILENO) < 0 || ::dup2(errPipe[1], STDERR_FILENO) < 0)
-            ::_exit(100);
-        ::execl(COMBINATIONS_CLI, COMBINATIONS_CLI, "1000000", static_cast<char*>(nullptr));
-        ::_exit(101);
-    }
-    ::close(errPipe[1]);
     std::string err;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;)
-        err.append(buffer, static_cast<std::size_t>(n));
-    ::close(errPipe[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = RunProgram(
+        {"1000000"},
+        [] {
+            const rlim_t bytes = rlim_t{40} << 20;
+            const rlimit limit{bytes, bytes};
+            const int devNull = ::open("/dev/null", O_WRONLY);
+            return ::setrlimit(RLIMIT_AS, &limit) == 0 && devNull >= 0 &&
+                   ::dup2(devNull, STDOUT_FILENO) >= 0;
+        },
+        err);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), ExitOutOfMemory);
     EXPECT_EQ(err, OutOfMemoryMessage);
