@@ -83,6 +83,9 @@ FileResult WriteShowingProgress(const std::string& path, const FileContent& cont
         block.Allow(dialog.get());
         dialog->Update(state.done);
         dialog->show();
+        // Keys go to the dialog from the start, as to any dialog a program opens.
+        dialog->raise();
+        dialog->activateWindow();
         // Returns early only when the application is told to quit; the join below then
         // waits for the writing thread.
         loop.exec();

@@ -34,11 +34,12 @@ QByteArray FileBytes(const QString& path)
 
 enum class Action { EscapeOnProgress, CloseProgress, PressGo };
 
-// Still writing: its Cancel can still stop it.
+// Still writing: its Cancel can still stop it. Keys are pressed once the dialog is the active
+// window, as the user's keys reach the window in front.
 bool Writing(QProgressDialog& dialog)
 {
     const auto* button = dialog.findChild<QPushButton*>();
-    return button && button->isEnabled();
+    return button && button->isEnabled() && dialog.isActiveWindow();
 }
 
 } // namespace
@@ -151,24 +152,22 @@ void TestFormSave::aSaveInProgressOwnsTheWindow()
     bool shownAfter = false;
     std::uint64_t linesBefore = 0;
     std::uint64_t linesAfter = 0;
-    SaveWhile(
-        17, Writing,
-        [&](QProgressDialog& dialog) {
-            linesBefore = Form1->Memo1->Lines()->Count();
-            switch (action) {
-            case Action::EscapeOnProgress:
-                QTest::keyClick(&dialog, Qt::Key_Escape);
-                break;
-            case Action::CloseProgress:
-                dialog.close();
-                break;
-            case Action::PressGo:
-                QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-                break;
-            }
-            shownAfter = dialog.isVisible();
-            linesAfter = Form1->Memo1->Lines()->Count();
-        });
+    SaveWhile(17, Writing, [&](QProgressDialog& dialog) {
+        linesBefore = Form1->Memo1->Lines()->Count();
+        switch (action) {
+        case Action::EscapeOnProgress:
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            break;
+        case Action::CloseProgress:
+            dialog.close();
+            break;
+        case Action::PressGo:
+            QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+            break;
+        }
+        shownAfter = dialog.isVisible();
+        linesAfter = Form1->Memo1->Lines()->Count();
+    });
 
     QVERIFY(m_acted);
     QVERIFY2(shownAfter, "the progress dialog went away while the save went on");
@@ -215,11 +214,9 @@ void TestFormSave::aCancelDuringTheCommitIsRefusedAndTheSaveEnds()
 void TestFormSave::aCancelledSaveNeverOverwritesALaterOne()
 {
     SetInjectedFaults("slowwrite,slowsync");
-    SaveWhile(
-        17, Writing,
-        [](QProgressDialog& dialog) {
-            QTest::mouseClick(dialog.findChild<QPushButton*>(), Qt::LeftButton);
-        });
+    SaveWhile(17, Writing, [](QProgressDialog& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(), Qt::LeftButton);
+    });
     QVERIFY(m_acted);
     QCOMPARE(FileBytes(m_path), QByteArray("the old listing"));
 
