@@ -24,7 +24,12 @@ unsigned AvailableCores() noexcept
 
 unsigned ThreadsFor(const ListingIndex& index, const BlockRunOptions& options)
 {
-    const unsigned threads = options.threads != 0 ? options.threads : AvailableCores();
+    // A sink that discards takes a block in no time, so the calling thread does little but
+    // wait for the next one: it gets a core of its own, and the workers the rest.
+    const unsigned cores = AvailableCores();
+    const unsigned threads = options.threads != 0   ? options.threads
+                             : options.discardsText ? cores - 1
+                                                    : cores;
     if (threads < 2 || index.LetterCount() > ParallelLetters ||
         index.TextBytes() < ParallelBlocksFrom * options.blockBytes)
         return 0;

@@ -47,6 +47,9 @@ public:
     {
         BlockRunOptions options;
         options.discardsText = true;
+        // Each block is still made piece by piece in a cache-sized buffer; larger blocks only
+        // mean fewer handoffs, and the event passes still come many times a second.
+        options.blockBytes = std::size_t{8} << 20;
         return options;
     }
     void ProcessMessages() override
