@@ -60,18 +60,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# fail, alive, now_ms
+source "$(dirname "$(realpath "$0")")/common.sh"
 
 step() { echo "== $*"; }
-
-# Running, and not a zombie waiting to be reaped. One read of its state: a process reaped
-# between two looks must not count as alive.
-alive() { [ -n "$1" ] && grep -q '^State:[[:space:]]*[^Z[:space:]]' "/proc/$1/status" 2>/dev/null; }
-
-now_ms() { date +%s%3N; }
 
 # wait_for SECONDS WHAT COMMAND...: polls COMMAND every 50 ms until it succeeds; fails with
 # "timed out waiting for WHAT" after SECONDS, or at once when the program has died.
@@ -89,6 +81,16 @@ wait_for() {
         fi
         sleep 0.05
     done
+}
+
+# program_ended SECONDS WHAT: waits for the program to end and reaps it; its exit status goes
+# to $status.
+program_ended() {
+    exited() { ! alive "$app_pid"; }
+    wait_for "$1" "$2" exited
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=
 }
 
 title_of() { xdotool getwindowname "$1" 2>/dev/null; }
@@ -311,11 +313,7 @@ wait_for 60 "the progress in the title" running
 xdotool key alt+F4 # openbox: close the active window
 wait_dialog file
 xdotool key Escape
-exited() { ! alive "$app_pid"; }
-wait_for 10 "the program to exit after the dialog was cancelled" exited
-status=0
-wait "$app_pid" || status=$?
-app_pid=
+program_ended 10 "the program to exit after the dialog was cancelled"
 [ "$status" -eq 0 ] || fail "the program exited with status $status"
 if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$tmp/app.log"; then
     fail "the sanitizers reported a fault"
@@ -366,11 +364,7 @@ save_slowly
 wmctrl -i -c "$window"
 sleep 0.5
 progress_shown || fail "closing the main window ended the save's progress dialog"
-saved_then_exited() { ! alive "$app_pid"; }
-wait_for 120 "the program to end after the save" saved_then_exited
-status=0
-wait "$app_pid" || status=$?
-app_pid=
+program_ended 120 "the program to end after the save"
 [ "$status" -eq 0 ] || fail "the program closed during a save ended with status $status"
 [ "$(head -n 1 "$tmp/owned.txt")" = $'(abcdefghijklmnopq)\r' ] || fail "the save before the close was lost: $(head -c 40 "$tmp/owned.txt" | od -c | head -3)"
 check_report_line "$tmp/owned.txt"
@@ -400,15 +394,8 @@ for signal in TERM INT HUP; do
     # Ending waits for the disk to finish what it already took of the temporary file, which
     # takes long on a busy disk.
     killed_at=$(now_ms)
-    for _ in $(seq 2400); do
-        alive "$app_pid" || break
-        sleep 0.05
-    done
+    program_ended 120 "the program to end on SIG$signal"
     echo "ended $(($(now_ms) - killed_at)) ms after the signal"
-    ! alive "$app_pid" || fail "the program did not end on SIG$signal: $(grep -E '^(State|SigIgn|SigCgt|SigBlk)' "/proc/$app_pid/status" | tr '\n' ' ')"
-    status=0
-    wait "$app_pid" || status=$?
-    app_pid=
     [ "$status" -eq $((128 + $(kill -l "$signal"))) ] ||
         fail "SIG$signal during a save: the program ended with status $status"
     left=$(ls -A "$tmp/signal")

@@ -109,12 +109,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
-now_ms() { date +%s%3N; }
+# fail, alive, now_ms
+source "$here/common.sh"
 
 # Orca's utterances from line $1 of its log on, one a line.
 said_since() {
