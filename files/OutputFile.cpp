@@ -35,15 +35,19 @@ std::string RandomName(const std::string& folder)
 }
 
 // Calls `make` (0 or an errno) with fresh names in `folder` until one is not taken yet; the
-// name that worked goes to `name`. Returns 0 or an errno.
-template <typename Make> int OnAFreshName(const std::string& folder, Make make, std::string& name)
+// name that worked goes to `name`, and to `onSignal` for a signal to remove. Returns 0 or an
+// errno. The caller holds a TemporaryCreation across the call.
+template <typename Make>
+int OnAFreshName(const std::string& folder, Make make, std::string& name, TemporaryName& onSignal)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = RandomName(folder);
         const int error = make(candidate);
         if (error != EEXIST) {
-            if (error == 0)
+            if (error == 0) {
                 name = std::move(candidate);
+                onSignal = TemporaryName(name);
+            }
             return error;
         }
     }
@@ -131,8 +135,7 @@ FileResult OutputFile::OpenInPlace(const struct stat& old)
     const int fd = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return Failure(FileStage::Create, errno);
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || opened.st_dev != old.st_dev || opened.st_ino != old.st_ino) {
+    if (!SameFile(fd, old)) {
         ::close(fd);
         return Failure(FileStage::Create, NotRegularFile);
     }
@@ -168,11 +171,8 @@ FileResult OutputFile::OpenTemporary(const std::string& folder)
             m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             return m_fd >= 0 ? 0 : errno;
         },
-        m_named);
-    if (error != 0)
-        return Failure(FileStage::Create, error);
-    m_namedOnSignal = TemporaryName(m_named);
-    return {};
+        m_named, m_namedOnSignal);
+    return error == 0 ? FileResult{} : Failure(FileStage::Create, error);
 }
 
 void OutputFile::KeepOwnerAndMode(const struct stat& old) const
@@ -270,8 +270,7 @@ FileResult OutputFile::Commit()
     if (!m_named.empty()) {
         if (::rename(m_named.c_str(), m_target.c_str()) != 0)
             return Failure(FileStage::Write, errno);
-        m_named.clear();
-        m_namedOnSignal.Forget();
+        ForgetNamed();
     }
     // The new name itself on the disk.
     const int folder = ::open(DirName(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -305,11 +304,8 @@ FileResult OutputFile::LinkIn()
     if (AppendOnlyOrImmutable(DirName(m_target)))
         return Failure(FileStage::Write, EEXIST);
     const TemporaryCreation creation;
-    const int error = OnAFreshName(DirName(m_target), link, m_named);
-    if (error != 0)
-        return Failure(FileStage::Write, error);
-    m_namedOnSignal = TemporaryName(m_named);
-    return {};
+    const int error = OnAFreshName(DirName(m_target), link, m_named, m_namedOnSignal);
+    return error == 0 ? FileResult{} : Failure(FileStage::Write, error);
 }
 
 void OutputFile::Discard() noexcept
@@ -329,6 +325,5 @@ void OutputFile::Discard() noexcept
     }
     if (!m_named.empty())
         ::unlink(m_named.c_str());
-    m_named.clear();
-    m_namedOnSignal.Forget();
+    ForgetNamed();
 }

@@ -92,6 +92,12 @@ private:
     FileResult LinkIn();
     void KeepOwnerAndMode(const struct stat& old) const;
     void Discard() noexcept;
+    // The temporary file's name is gone (renamed or removed): nothing for a signal to remove.
+    void ForgetNamed() noexcept
+    {
+        m_named.clear();
+        m_namedOnSignal.Forget();
+    }
 
     std::string m_target;
     std::string m_named; // the temporary file's name, once it has one

@@ -21,15 +21,11 @@ std::string DirName(const std::string& path)
     return path.substr(0, slash);
 }
 
-namespace {
-
 bool SameFile(int fd, const struct stat& file)
 {
     struct stat info {};
     return ::fstat(fd, &info) == 0 && info.st_dev == file.st_dev && info.st_ino == file.st_ino;
 }
-
-} // namespace
 
 bool OpenInThisProcess(const struct stat& file)
 {

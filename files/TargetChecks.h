@@ -14,6 +14,9 @@ std::string DirName(const std::string& path);
 // a link to nothing gives the name it points at. Returns 0 or an errno.
 int ResolveLinks(std::string path, std::string& target);
 
+// Whether `fd` is the file that `file` describes (device and inode).
+bool SameFile(int fd, const struct stat& file);
+
 // Whether one of the process's open descriptors leads to `file`, however the name that led
 // there was spelt (/dev/stdout, //proc/./self/fd/1, a plain name of the redirected file).
 bool OpenInThisProcess(const struct stat& file);
