@@ -173,7 +173,8 @@ void TestWindow::screenReadersGetTheProgressAsAProgressBar_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("stopAfterMs"); // 0: the run completes
     QTest::newRow("a run that completes") << 17 << 0;
-    QTest::newRow("a run stopped after 2.5 s") << 22 << 2500;
+    // Far longer than 2.5 s on any machine: 94 billion lines.
+    QTest::newRow("a run stopped after 2.5 s") << 25 << 2500;
 }
 
 void TestWindow::screenReadersGetTheProgressAsAProgressBar()
