@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -110,22 +111,31 @@ protected:
         return disk.f_bavail * disk.f_frsize / KiB;
     }
 
-    // Takes the free space down to `kib`, or a little above.
+    // Takes the free space down to `kib`, or a little above (at most `kib` / 8 more). btrfs
+    // tells its free space only as it settles after a sync, so the filler is trimmed or grown
+    // until the figure holds.
     void LeaveFree(std::uint64_t kib)
     {
-        const std::uint64_t now = FreeKiB();
-        ASSERT_GT(now, kib);
+        const std::uint64_t slack = std::max<std::uint64_t>(kib / 8, 64);
+        ASSERT_GT(FreeKiB(), kib);
         const fs::path filler = m_mount / "filler";
-        WriteAll(filler, std::string((now - kib) * KiB, 'f'));
-        ::sync();
-        // The filler's own indirect blocks or metadata: trim it until the free space is as
-        // asked.
-        while (FreeKiB() < kib) {
-            const std::uint64_t trim = std::max<std::uint64_t>(kib - FreeKiB(), 16) * KiB;
-            ASSERT_GT(fs::file_size(filler), trim);
-            fs::resize_file(filler, fs::file_size(filler) - trim);
+        WriteAll(filler, "");
+        for (int round = 0; round < 50; ++round) {
             ::sync();
+            const std::uint64_t free = FreeKiB();
+            if (free >= kib && free <= kib + slack)
+                return;
+            if (free > kib) {
+                std::ofstream(filler, std::ios::binary | std::ios::app)
+                    << std::string((free - kib) * KiB, 'f');
+            } else {
+                // The filler's own indirect blocks or metadata.
+                const std::uint64_t trim = std::max<std::uint64_t>(kib - free, 16) * KiB;
+                ASSERT_GT(fs::file_size(filler), trim);
+                fs::resize_file(filler, fs::file_size(filler) - trim);
+            }
         }
+        FAIL() << "the free space did not settle near " << kib << " KiB: " << FreeKiB();
     }
 
     fs::path m_mount;
