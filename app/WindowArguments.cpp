@@ -1,4 +1,4 @@
-#include "WindowArguments.h"
+#include "app/WindowArguments.h"
 
 #include <cerrno>
 #include <cstring>

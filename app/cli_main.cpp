@@ -1,5 +1,5 @@
-#include "Cli.h"
-#include "SignalCleanup.h"
+#include "cli/Cli.h"
+#include "files/SignalCleanup.h"
 
 #include <csignal>
 #include <iostream>

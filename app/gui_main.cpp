@@ -1,8 +1,8 @@
-#include "Application.h"
-#include "SessionBus.h"
-#include "SignalCleanup.h"
-#include "Unit1.h"
-#include "WindowArguments.h"
+#include "app/SessionBus.h"
+#include "app/WindowArguments.h"
+#include "files/SignalCleanup.h"
+#include "toolkit/Application.h"
+#include "ui/Unit1.h"
 
 #include <iostream>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BlockSink.h"
-#include "Combinations.h"
-#include "LineStore.h"
+#include "enumeration/BlockSink.h"
+#include "enumeration/Combinations.h"
+#include "lines/LineStore.h"
 
 #include <chrono>
 #include <cstdio>

@@ -7,11 +7,11 @@
 //    as the save does, in pieces, on one thread and on every core;
 // 3. the companion's work, the listing written to /dev/null, at N = 17 on one core and N = 18
 //    on every core; given the path of an older companion binary, the same for it beside.
-#include "BenchUtil.h"
-#include "ComputedListing.h"
-#include "ListingCursor.h"
-#include "ListingIndex.h"
-#include "Reference.h"
+#include "bench/BenchUtil.h"
+#include "index/ListingCursor.h"
+#include "index/ListingIndex.h"
+#include "lines/ComputedListing.h"
+#include "reference/Reference.h"
 
 #include <fcntl.h>
 #include <random>

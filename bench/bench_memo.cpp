@@ -2,8 +2,8 @@
 // the offscreen platform: what a repaint costs at the end, while scrolling a line at a time,
 // a page at a time and in jumps across the whole listing, and what a sync costs when a batch
 // of lines arrives at the end of such a listing.
-#include "BenchUtil.h"
-#include "TMemo.h"
+#include "bench/BenchUtil.h"
+#include "toolkit/memo/TMemo.h"
 
 #include <QApplication>
 #include <QKeyEvent>

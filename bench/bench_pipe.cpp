@@ -3,7 +3,7 @@
 // wc -c, and into a file through the shell's `>`, on one core and on every core; beside each,
 // dd writing as many bytes from /dev/zero into the same sink, which is what the sink takes.
 // With an older companion its figures come in the same run, for a before and after.
-#include "ListingIndex.h"
+#include "index/ListingIndex.h"
 
 #include <algorithm>
 #include <cerrno>

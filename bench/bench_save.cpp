@@ -4,10 +4,11 @@
 // (both saves sync before they replace the old file); then the longest wait between two
 // repaints of a window while the window's save runs. Run it from a folder on the disk to
 // measure; its files are removed.
-#include "BenchUtil.h"
-#include "Cli.h"
-#include "ListingIndex.h"
-#include "TMemo.h"
+#include "bench/BenchUtil.h"
+#include "cli/Cli.h"
+#include "index/ListingIndex.h"
+#include "toolkit/FileSave.h"
+#include "toolkit/memo/TMemo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
     lines.Add(FormatElapsed(0));
     namespace fs = std::filesystem;
 
-    const double save = BestOf(3, [&] { lines.SaveToFile(QStringLiteral("bench_save.txt")); });
+    const double save = BestOf(3, [&] { SaveToFile(lines, QStringLiteral("bench_save.txt")); });
     const double companion = BestOf(3, [&] {
         std::ostringstream err;
         RunCli({std::to_string(n), "-o", "bench_cli.txt"}, STDOUT_FILENO, err);
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(200, [&] {
         window.Reset();
         const auto start = std::chrono::steady_clock::now();
-        lines.SaveToFile(QStringLiteral("bench_save.txt"));
+        SaveToFile(lines, QStringLiteral("bench_save.txt"));
         seconds = SecondsSince(start);
         app.quit();
     });

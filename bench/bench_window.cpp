@@ -3,11 +3,11 @@
 // the run, and, beside them, the command-line companion writing the same listing to /dev/null. Then
 // the peak memory after the largest run, and the straightforward port for comparison: a text widget
 // that gets one appended line and one event pass per line.
-#include "Application.h"
-#include "BenchUtil.h"
-#include "Cli.h"
-#include "Reference.h"
-#include "Unit1.h"
+#include "bench/BenchUtil.h"
+#include "cli/Cli.h"
+#include "reference/Reference.h"
+#include "toolkit/Application.h"
+#include "ui/Unit1.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>

@@ -1,13 +1,13 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "Combinations.h"
-#include "DirectTarget.h"
-#include "ListingIndex.h"
-#include "Options.h"
-#include "OutputFile.h"
-#include "Progress.h"
-#include "SinkPace.h"
-#include "Writer.h"
+#include "cli/Options.h"
+#include "cli/Progress.h"
+#include "cli/SinkPace.h"
+#include "cli/Writer.h"
+#include "enumeration/Combinations.h"
+#include "files/DirectTarget.h"
+#include "files/OutputFile.h"
+#include "index/ListingIndex.h"
 
 #include <cerrno>
 #include <cstring>

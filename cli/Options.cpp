@@ -1,7 +1,7 @@
-#include "Options.h"
+#include "cli/Options.h"
 
-#include "Combinations.h"
-#include "CountText.h"
+#include "enumeration/Combinations.h"
+#include "index/CountText.h"
 
 #include <getopt.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Writer.h"
+#include "cli/Writer.h"
 
 #include <cstdint>
 #include <string>

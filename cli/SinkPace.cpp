@@ -1,4 +1,4 @@
-#include "SinkPace.h"
+#include "cli/SinkPace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

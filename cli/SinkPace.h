@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BlockSink.h"
+#include "enumeration/BlockSink.h"
 
 // How a run suits where its bytes go. Only a device that discards what it is given takes
 // blocks as fast as every core makes them. Anything else (a pipe, a file, a terminal, a

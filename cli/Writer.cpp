@@ -1,4 +1,4 @@
-#include "Writer.h"
+#include "cli/Writer.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BlockSink.h"
-#include "Combinations.h"
+#include "enumeration/BlockSink.h"
+#include "enumeration/Combinations.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "DirectTarget.h"
+#include "files/DirectTarget.h"
 
 #include <cerrno>
 #include <fcntl.h>

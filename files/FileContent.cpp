@@ -1,4 +1,4 @@
-#include "FileContent.h"
+#include "files/FileContent.h"
 
 #include <cstring>
 

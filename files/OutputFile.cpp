@@ -1,6 +1,6 @@
-#include "OutputFile.h"
+#include "files/OutputFile.h"
 
-#include "TargetChecks.h"
+#include "files/TargetChecks.h"
 
 #include <cerrno>
 #include <cstdlib>

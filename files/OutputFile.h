@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SignalCleanup.h"
+#include "files/SignalCleanup.h"
 
 #include <cstdint>
 #include <optional>

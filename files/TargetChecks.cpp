@@ -1,4 +1,4 @@
-#include "TargetChecks.h"
+#include "files/TargetChecks.h"
 
 #include <algorithm>
 #include <cerrno>

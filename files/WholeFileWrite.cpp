@@ -1,4 +1,4 @@
-#include "WholeFileWrite.h"
+#include "files/WholeFileWrite.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileContent.h"
-#include "OutputFile.h"
+#include "files/FileContent.h"
+#include "files/OutputFile.h"
 
 #include <atomic>
 #include <cstdint>

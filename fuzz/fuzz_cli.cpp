@@ -6,9 +6,9 @@
 // Runs stay tiny: an input whose count would be above SmallestUnrunCount - 1 is only run
 // when the rules say it ends before the listing starts. Every output file is one of two
 // paths in this fuzzer's own folder, or /dev/full.
-#include "Cli.h"
-#include "Combinations.h"
-#include "ReferenceCount.h"
+#include "cli/Cli.h"
+#include "enumeration/Combinations.h"
+#include "fuzz/ReferenceCount.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "Reference.h"
+#include "reference/Reference.h"
 
 void ReferenceEnumerate(std::string s, int i, int j, std::vector<std::string>& lines)
 {

@@ -1,9 +1,7 @@
-#include "Accessibility.h"
+#include "toolkit/Accessibility.h"
 
-#include "Controls.h"
-#include "MemoAccessible.h"
-#include "ReaderProgress.h"
-#include "TMemo.h"
+#include "toolkit/Controls.h"
+#include "toolkit/ReaderProgress.h"
 
 #include <QAccessibleWidget>
 
@@ -105,9 +103,6 @@ private:
 
 QAccessibleInterface* Factory(const QString& key, QObject* object)
 {
-    if (key == QLatin1String("TMemo"))
-        if (auto* memo = qobject_cast<TMemo*>(object))
-            return new MemoAccessible(memo);
     // TForm and TPanel have no meta-object of their own: they are met as what they derive from.
     if (key == QLatin1String("ReaderProgress"))
         if (auto* progress = qobject_cast<ReaderProgress*>(object))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Accessibility.h"
+#include "toolkit/Accessibility.h"
 
 #include <QFrame>
 #include <QPushButton>

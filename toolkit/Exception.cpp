@@ -1,3 +1,3 @@
-#include "Exception.h"
+#include "toolkit/Exception.h"
 
 Exception::Exception(const QString& message) : std::runtime_error(message.toStdString()) {}

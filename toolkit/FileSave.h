@@ -1,6 +1,7 @@
 #pragma once
 
-#include "FileContent.h"
+#include "files/FileContent.h"
+#include "toolkit/memo/TMemoLines.h"
 
 #include <QString>
 #include <string_view>
@@ -19,3 +20,8 @@
 //   "Stream write error"         when reserving its space, writing or syncing fails.
 bool SaveBytesToFile(const QString& path, const FileContent& content);
 bool SaveBytesToFile(const QString& path, std::string_view bytes);
+
+// The memo's whole listing (its own lines, not an attached source), every line followed by
+// CR LF, saved as SaveBytesToFile does from a copy taken now: what is done to the memo
+// meanwhile does not change what is written. False when the user cancelled a long save.
+bool SaveToFile(const TMemoLines& lines, const QString& path);

@@ -1,6 +1,6 @@
-#include "ReaderProgress.h"
+#include "toolkit/ReaderProgress.h"
 
-#include "Accessibility.h"
+#include "toolkit/Accessibility.h"
 
 #include <QAccessible>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "SaveInputBlock.h"
+#include "toolkit/SaveInputBlock.h"
 
 #include <QApplication>
 #include <QEvent>

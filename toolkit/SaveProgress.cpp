@@ -1,7 +1,7 @@
-#include "SaveProgress.h"
+#include "toolkit/SaveProgress.h"
 
-#include "SaveInputBlock.h"
-#include "SaveProgressDialog.h"
+#include "toolkit/SaveInputBlock.h"
+#include "toolkit/SaveProgressDialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileContent.h"
-#include "WholeFileWrite.h"
+#include "files/FileContent.h"
+#include "files/WholeFileWrite.h"
 
 #include <string>
 

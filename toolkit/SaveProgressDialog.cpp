@@ -1,6 +1,6 @@
-#include "SaveProgressDialog.h"
+#include "toolkit/SaveProgressDialog.h"
 
-#include "Units.h"
+#include "text/Units.h"
 
 #include <QApplication>
 #include <QCloseEvent>

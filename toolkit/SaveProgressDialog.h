@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WholeFileWrite.h"
+#include "files/WholeFileWrite.h"
 
 #include <QProgressDialog>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "TCSpinEdit.h"
+#include "toolkit/TCSpinEdit.h"
 
-#include "CountText.h"
+#include "index/CountText.h"
 
 #include <QAccessible>
 #include <QFocusEvent>

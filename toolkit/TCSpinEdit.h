@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Combinations.h"
+#include "enumeration/Combinations.h"
 
 #include <QAbstractSpinBox>
 #include <cstdint>

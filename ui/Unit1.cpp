@@ -1,9 +1,10 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "AppIcon.h"
-#include "Application.h"
-#include "BlockSink.h"
-#include "Combinations.h"
+#include "enumeration/BlockSink.h"
+#include "enumeration/Combinations.h"
+#include "toolkit/Application.h"
+#include "toolkit/FileSave.h"
+#include "ui/AppIcon.h"
 #include "ui_Unit1.h"
 
 #include <QAccessible>
@@ -221,7 +222,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
             bool& saving;
             ~SaveEnd() { saving = false; }
         } end{m_saving};
-        Memo1->Lines()->SaveToFile(SaveDialog1->FileName());
+        SaveToFile(*Memo1->Lines(), SaveDialog1->FileName());
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Controls.h"
-#include "ReaderProgress.h"
-#include "TCSpinEdit.h"
-#include "TMemo.h"
-#include "TSaveDialog.h"
+#include "toolkit/Controls.h"
+#include "toolkit/ReaderProgress.h"
+#include "toolkit/TCSpinEdit.h"
+#include "toolkit/TSaveDialog.h"
+#include "toolkit/memo/TMemo.h"
 
 #include <QElapsedTimer>
 #include <memory>

@@ -2,12 +2,12 @@
 // (ext2, on a loop device), one that copies on write (btrfs), files and folders marked
 // append-only or immutable, and a shared sticky folder like /tmp. They need root to set up
 // (mounting; another user's file), as CI has; without it they fail with the reason.
-#include "FaultShim.h"
-#include "FileContent.h"
-#include "NormalUser.h"
-#include "OutputFile.h"
-#include "TestFiles.h"
-#include "WholeFileWrite.h"
+#include "files/FileContent.h"
+#include "files/OutputFile.h"
+#include "files/WholeFileWrite.h"
+#include "tests/support/FaultShim.h"
+#include "tests/support/NormalUser.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "FaultShim.h"
-#include "FileContent.h"
-#include "NormalUser.h"
-#include "OutputFile.h"
-#include "SignalCleanup.h"
-#include "TestFiles.h"
-#include "WholeFileWrite.h"
+#include "files/FileContent.h"
+#include "files/OutputFile.h"
+#include "files/SignalCleanup.h"
+#include "files/WholeFileWrite.h"
+#include "tests/support/FaultShim.h"
+#include "tests/support/NormalUser.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

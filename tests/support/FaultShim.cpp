@@ -1,4 +1,4 @@
-#include "FaultShim.h"
+#include "tests/support/FaultShim.h"
 
 #include <atomic>
 #include <cerrno>

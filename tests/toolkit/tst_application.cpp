@@ -1,5 +1,5 @@
-#include "Application.h"
-#include "Controls.h"
+#include "toolkit/Application.h"
+#include "toolkit/Controls.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

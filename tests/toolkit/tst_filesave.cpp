@@ -1,7 +1,7 @@
-#include "Exception.h"
-#include "FaultShim.h"
-#include "FileSave.h"
-#include "NormalUser.h"
+#include "tests/support/FaultShim.h"
+#include "tests/support/NormalUser.h"
+#include "toolkit/Exception.h"
+#include "toolkit/FileSave.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "TSaveDialog.h"
+#include "toolkit/TSaveDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

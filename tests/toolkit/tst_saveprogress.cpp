@@ -1,4 +1,4 @@
-#include "FileSave.h"
+#include "toolkit/FileSave.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "TCSpinEdit.h"
+#include "toolkit/TCSpinEdit.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "AppIcon.h"
-#include "Application.h"
-#include "Unit1.h"
+#include "toolkit/Application.h"
+#include "ui/AppIcon.h"
+#include "ui/Unit1.h"
 
 #include <QDir>
 #include <QFile>

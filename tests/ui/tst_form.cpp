@@ -1,8 +1,8 @@
-#include "Application.h"
-#include "BlockSink.h"
-#include "Combinations.h"
-#include "FakePrompter.h"
-#include "Unit1.h"
+#include "enumeration/BlockSink.h"
+#include "enumeration/Combinations.h"
+#include "tests/ui/FakePrompter.h"
+#include "toolkit/Application.h"
+#include "ui/Unit1.h"
 
 #include <QDir>
 #include <QFile>

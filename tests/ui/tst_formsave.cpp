@@ -1,7 +1,7 @@
-#include "Application.h"
-#include "FakePrompter.h"
-#include "FaultShim.h"
-#include "Unit1.h"
+#include "tests/support/FaultShim.h"
+#include "tests/ui/FakePrompter.h"
+#include "toolkit/Application.h"
+#include "ui/Unit1.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The window's smaller details: where it starts, what screen readers call its controls, the
 // keys that press Go or stop a run, and how the title writes the progress.
-#include "Application.h"
-#include "Unit1.h"
+#include "toolkit/Application.h"
+#include "ui/Unit1.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>

@@ -1,0 +1,103 @@
+#include "enumeration/BlockRun.h"
+
+#include "enumeration/ParallelBlocks.h"
+
+#include <algorithm>
+#include <sched.h>
+#include <thread>
+
+namespace {
+
+// Workers need exact 64-bit offsets to cut the text into chunks, and a run below some
+// blocks is over before they would start.
+constexpr std::uint32_t ParallelLetters = 38;
+constexpr std::uint64_t ParallelBlocksFrom = 8;
+
+// The cores this process may run on: `taskset -c 0` gives one, whatever the machine has.
+unsigned AvailableCores() noexcept
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned ThreadsFor(const ListingIndex& index, const BlockRunOptions& options)
+{
+    // A sink that discards takes a block in no time, so the calling thread does little but
+    // wait for the next one: it gets a core of its own, and the workers the rest.
+    const unsigned cores = AvailableCores();
+    const unsigned threads = options.threads != 0   ? options.threads
+                             : options.discardsText ? cores - 1
+                                                    : cores;
+    if (threads < 2 || index.LetterCount() > ParallelLetters ||
+        index.TextBytes() < ParallelBlocksFrom * options.blockBytes)
+        return 0;
+    return threads;
+}
+
+// Blocks of no bytes are blocks of the usual size.
+BlockRunOptions Normalised(BlockRunOptions options) noexcept
+{
+    if (options.blockBytes == 0)
+        options.blockBytes = BlockRunOptions{}.blockBytes;
+    return options;
+}
+
+} // namespace
+
+BlockRun::BlockRun(std::int32_t count, const BlockRunOptions& asked)
+    : m_index(count), m_templates(m_index.LetterCount()),
+      m_kernel(m_index, m_templates, asked.path),
+      m_capacity(std::max(Normalised(asked).blockBytes, m_kernel.LongestLine())),
+      m_blockBytes(Normalised(asked).blockBytes), m_discardsText(asked.discardsText)
+{
+    const BlockRunOptions options = Normalised(asked);
+    const unsigned workers = ThreadsFor(m_index, options);
+    if (workers != 0) {
+        m_parallel = std::make_unique<ParallelBlocks>(m_index, m_templates, workers, options.path,
+                                                      options.blockBytes, options.discardsText);
+    }
+    m_buffer.reset(new char[m_capacity]);
+}
+
+BlockRun::~BlockRun() = default;
+
+unsigned BlockRun::Workers() const noexcept
+{
+    return m_parallel ? m_parallel->Workers() : 0;
+}
+
+std::uint64_t BlockRun::Run(BlockSink& sink)
+{
+    std::uint64_t delivered = 0;
+    if (m_parallel && m_parallel->Run(sink, delivered))
+        return delivered;
+    return RunHere(sink);
+}
+
+std::uint64_t BlockRun::RunHere(BlockSink& sink)
+{
+    std::uint64_t delivered = 0;
+    m_kernel.Seek(0);
+    while (!m_kernel.AtEnd()) {
+        std::uint64_t lines = 0;
+        std::size_t bytes = 0;
+        if (m_discardsText) {
+            // A block's worth of text, over the same piece.
+            const std::size_t piece =
+                std::min(m_capacity, std::max(DiscardedPieceBytes, m_kernel.LongestLine()));
+            while (bytes < m_blockBytes && !m_kernel.AtEnd())
+                bytes += m_kernel.Fill(m_buffer.get(), piece, UINT64_MAX, lines);
+            sink.AddDiscarded(lines, bytes);
+        } else {
+            bytes = m_kernel.Fill(m_buffer.get(), m_capacity, UINT64_MAX, lines);
+            sink.AddBlock({m_buffer.get(), bytes}, lines);
+        }
+        delivered += lines;
+        sink.ProcessMessages();
+        if (sink.StopRequested())
+            break;
+    }
+    return delivered;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "enumeration/Combinations.h"
+#include "index/KernelPath.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct BlockRunOptions {
+    // Threads that compute lines; 0 takes one for each core the process may run on. Runs too small
+    // to share, and runs on more letters than the workers handle, use the calling thread alone.
+    unsigned threads = 0;
+    KernelPath path = KernelPath::Best;
+    // About this many bytes of text a block.
+    std::size_t blockBytes = std::size_t{1} << 20;
+    // The sink only counts the lines: each block's text is still made, every byte of it, but
+    // piece by piece into a buffer that stays in the core's cache, and the sink gets the
+    // block's counts through AddDiscarded instead of its text.
+    bool discardsText = false;
+};
+
+// Pieces of a block whose text is not kept: small enough to stay in a core's own cache.
+inline constexpr std::size_t DiscardedPieceBytes = std::size_t{128} << 10;
+
+// A line sink that takes a run's lines many at a time. RunCombinations gives such a sink
+// blocks instead of single lines, each followed by one event pass (ProcessMessages, then
+// StopRequested), in the listing's order; a stop keeps the blocks delivered so far, an exact
+// prefix of the listing.
+class BlockSink : public LineSink {
+public:
+    // `text` holds `lines` (at least one) consecutive lines, each followed by CR LF. It is
+    // valid during the call only.
+    virtual void AddBlock(std::string_view text, std::uint64_t lines) = 0;
+
+    // How a run into this sink goes.
+    virtual BlockRunOptions Options() const { return {}; }
+
+    // With Options().discardsText, in place of AddBlock: `lines` (at least one) consecutive
+    // lines were made, `bytes` of text with their CR LFs, and not kept.
+    virtual void AddDiscarded(std::uint64_t lines, std::uint64_t /*bytes*/) { AddBlock({}, lines); }
+
+    // A single line, as EnumerateBrackets gives it: a block of one.
+    void Add(std::string_view line) override
+    {
+        m_line.assign(line);
+        m_line.append("\r\n");
+        AddBlock(m_line, 1);
+    }
+
+private:
+    std::string m_line;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "index/Count.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A text string: single bytes with value semantics. The program's own texts are Windows-1251.
+using TextString = std::string;
+
+// The lines a run fills: the window's memo, or the command-line companion's output.
+class Listing {
+public:
+    virtual ~Listing() = default;
+    virtual void Clear() = 0;
+    virtual void Add(std::string_view line) = 0;
+};
+
+class CountSource {
+public:
+    virtual ~CountSource() = default;
+    // Not const: reading the window's count field may rewrite its text.
+    virtual std::int32_t Value() = 0;
+};
+
+class TickSource {
+public:
+    virtual ~TickSource() = default;
+    virtual std::uint32_t GetTickCount() = 0;
+};
+
+// What the enumeration needs from its surroundings: a place for each line and a chance for
+// the user interface to handle its events after each line.
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    virtual void Add(std::string_view line) = 0;
+    virtual void ProcessMessages() = 0;
+    // Asked after every event pass; true ends the enumeration there.
+    virtual bool StopRequested() { return false; }
+};
+
+// "abc..." with the i-th byte (97 + i) mod 256; empty for count <= 0.
+TextString LetterSequence(std::int32_t count);
+
+// Emits every bracketed variant of the stretch s[i..j] (1-based, inclusive), depth first,
+// each line followed by one event pass. s itself is never changed.
+void EnumerateBrackets(std::string_view s, std::int32_t i, std::int32_t j, LineSink& sink);
+
+// One run: clears the listing, enumerates for the count read from `count` and appends the
+// report line with the time the enumeration took. A sink that is a BlockSink (BlockSink.h)
+// gets the lines in blocks, computed on every core.
+void RunCombinations(Listing& listing, CountSource& count, TickSource& ticks, LineSink& sink);
+
+// The report line, "Время работы: H:M:S.MS" in Windows-1251.
+TextString FormatElapsed(std::int32_t milliseconds);
+
+// t1 - t0 taken modulo 2^32 and read as signed, so a counter that wrapped still gives the
+// true interval.
+constexpr std::int32_t ElapsedTicks(std::uint32_t t0, std::uint32_t t1) noexcept
+{
+    return static_cast<std::int32_t>(t1 - t0);
+}
+
+// Milliseconds from a monotonic clock, 32 bits wide, wrapping.
+std::uint32_t GetTickCount() noexcept;
+
+class SystemTicks : public TickSource {
+public:
+    std::uint32_t GetTickCount() override { return ::GetTickCount(); }
+};

@@ -1,0 +1,154 @@
+#include "enumeration/ParallelBlocks.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+namespace {
+
+// Waits until `a` holds `value` or `Stopped`: a short spin first, since the other side is
+// usually about to get there and waking a sleeping thread takes long on a virtual machine.
+bool WaitFor(const std::atomic<std::uint32_t>& a, std::uint32_t value,
+             std::uint32_t stopped) noexcept
+{
+    for (int spin = 0; spin < 20000; ++spin) {
+        const std::uint32_t v = a.load(std::memory_order_acquire);
+        if (v == value || v == stopped)
+            return v == value;
+    }
+    for (;;) {
+        const std::uint32_t v = a.load(std::memory_order_acquire);
+        if (v == value || v == stopped)
+            return v == value;
+        a.wait(v, std::memory_order_acquire);
+    }
+}
+
+} // namespace
+
+ParallelBlocks::ParallelBlocks(const ListingIndex& index, const SubtreeTemplates& templates,
+                               unsigned workers, KernelPath path, std::size_t blockBytes,
+                               bool discardsText)
+    : m_blockBytes(blockBytes), m_pieceCapacity(0)
+{
+    m_chunks = (index.TextBytes() + blockBytes - 1) / blockBytes;
+    if (workers > m_chunks)
+        workers = static_cast<unsigned>(m_chunks);
+    for (unsigned w = 0; w < workers; ++w)
+        m_kernels.push_back(std::make_unique<LineKernel>(index, templates, path));
+    // A chunk holds the lines that start in its bytes: at most its size and a line.
+    const std::size_t longest = m_kernels.empty() ? 0 : m_kernels[0]->LongestLine();
+    m_capacity = blockBytes + longest;
+    if (discardsText) {
+        m_pieceCapacity = std::max(DiscardedPieceBytes, longest);
+        m_capacity = std::min(m_capacity, m_pieceCapacity);
+    }
+    // Two slots a worker, so that each can go on while the sink takes the one before.
+    m_slotCount = 2 * std::size_t{workers};
+    m_slots = std::make_unique<Slot[]>(m_slotCount);
+    for (std::size_t s = 0; s < m_slotCount; ++s)
+        m_slots[s].text.reset(new char[m_capacity]);
+    m_threads.reserve(workers);
+}
+
+ParallelBlocks::~ParallelBlocks() = default;
+
+void ParallelBlocks::Fill(LineKernel& kernel, Slot& slot, std::uint64_t chunk) const
+{
+    // The chunk holds the lines that start in its bytes.
+    const std::uint64_t first = kernel.FirstLineFrom(chunk * m_blockBytes);
+    const std::uint64_t end = kernel.FirstLineFrom((chunk + 1) * m_blockBytes);
+    kernel.Seek(first);
+    slot.lines = 0;
+    slot.bytes = kernel.Fill(slot.text.get(), m_capacity, end - first, slot.lines);
+    // Text that is not kept: the rest of the chunk over the same piece, still in cache.
+    while (m_pieceCapacity != 0 && slot.lines < end - first)
+        slot.bytes +=
+            kernel.Fill(slot.text.get(), m_capacity, end - first - slot.lines, slot.lines);
+}
+
+void ParallelBlocks::Work(LineKernel& kernel)
+{
+    for (;;) {
+        const std::uint64_t chunk = m_next.fetch_add(1);
+        if (chunk >= m_chunks)
+            return;
+        Slot& slot = m_slots[chunk % m_slotCount];
+        if (!WaitFor(slot.freeFor, Tag(chunk), Stopped))
+            return;
+        slot.error = nullptr;
+        try {
+            Fill(kernel, slot, chunk);
+        } catch (...) {
+            slot.error = std::current_exception();
+        }
+        slot.filled.store(Tag(chunk) + 1, std::memory_order_release);
+        slot.filled.notify_one();
+    }
+}
+
+void ParallelBlocks::StopWorkers() noexcept
+{
+    for (std::size_t s = 0; s < m_slotCount; ++s) {
+        m_slots[s].freeFor.store(Stopped, std::memory_order_release);
+        m_slots[s].freeFor.notify_all();
+    }
+}
+
+bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
+{
+    m_next = 0;
+    for (std::size_t s = 0; s < m_slotCount; ++s) {
+        m_slots[s].freeFor = Tag(s);
+        m_slots[s].filled = 0;
+    }
+    std::vector<std::thread>& threads = m_threads;
+    struct Join {
+        ParallelBlocks& blocks;
+        std::vector<std::thread>& threads;
+        ~Join()
+        {
+            blocks.StopWorkers();
+            for (std::thread& t : threads)
+                t.join();
+            threads.clear();
+        }
+    } join{*this, threads};
+
+    for (const auto& kernel : m_kernels) {
+        try {
+            threads.emplace_back([this, k = kernel.get()] { Work(*k); });
+        } catch (const std::exception& e) { // std::system_error, or std::bad_alloc
+            // Fewer workers: the others take its chunks.
+            // Named as the program that runs it: the window or the companion.
+            std::fprintf(stderr, "%s: a worker thread did not start: %s\n",
+                         program_invocation_short_name, e.what());
+            break;
+        }
+    }
+    if (threads.empty())
+        return false;
+
+    for (std::uint64_t chunk = 0; chunk < m_chunks; ++chunk) {
+        Slot& slot = m_slots[chunk % m_slotCount];
+        WaitFor(slot.filled, Tag(chunk) + 1, Stopped);
+        if (slot.error)
+            std::rethrow_exception(slot.error);
+        if (slot.lines != 0) {
+            if (m_pieceCapacity != 0)
+                sink.AddDiscarded(slot.lines, slot.bytes);
+            else
+                sink.AddBlock({slot.text.get(), slot.bytes}, slot.lines);
+            delivered += slot.lines;
+        }
+        slot.freeFor.store(Tag(chunk + m_slotCount), std::memory_order_release);
+        slot.freeFor.notify_one();
+        sink.ProcessMessages();
+        if (sink.StopRequested())
+            break;
+    }
+    return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "index/ListingIndex.h"
+#include "index/SubtreeTemplates.h"
+#include "lines/LineSource.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A run's listing kept as what defines it: the count, how many of its lines the run reached
+// (always a prefix), and the report line once the run has ended. Every line is computed from
+// its number; the memory is a few bytes a letter (and the small subtrees' lines, at most
+// 1.4 MB), whatever the run's length.
+//
+// Changing it (Reset, SetReached, SetReport) is for one thread; reading it, Read included, is
+// safe from several threads at once while it does not change.
+class ComputedListing final : public LineSource {
+public:
+    ComputedListing() : ComputedListing(0) {}
+    // Counts of 1 or less give no enumeration lines. Throws CountTooLarge above MaxCount.
+    explicit ComputedListing(std::int32_t count)
+        : m_index(count), m_templates(m_index.LetterCount())
+    {
+    }
+
+    // A new run on `count` letters: no lines reached, no report line.
+    void Reset(std::int32_t count);
+    // The run has reached its first `lines` lines (clamped to the listing's lines).
+    void SetReached(std::uint64_t lines) noexcept;
+    void AddReached(std::uint64_t lines) noexcept { SetReached(m_reached + lines); }
+    // The run has ended with `line` as its last line.
+    void SetReport(std::string_view line);
+
+    std::uint64_t Reached() const noexcept { return m_reached; }
+    bool HasReport() const noexcept { return m_hasReport; }
+    const ListingIndex& Index() const noexcept { return m_index; }
+
+    std::uint64_t Count() const noexcept override { return m_reached + (m_hasReport ? 1 : 0); }
+    std::string_view Line(std::uint64_t index, std::string& scratch) const override;
+    std::uint64_t Offset(std::uint64_t index) const override;
+    std::uint64_t LineAt(std::uint64_t offset) const override;
+
+    // Writes the text's bytes [offset, offset + length), which must lie within TextBytes().
+    // Several threads may read disjoint (or overlapping) ranges at once.
+    void Read(std::uint64_t offset, char* out, std::size_t length) const;
+
+private:
+    ListingIndex m_index;
+    SubtreeTemplates m_templates; // for Read
+
+    std::uint64_t m_reached = 0;
+    bool m_hasReport = false;
+    std::string m_report; // with its CR LF
+};

@@ -1,0 +1,248 @@
+#include "enumeration/BlockRun.h"
+#include "enumeration/BlockSink.h"
+#include "reference/Reference.h"
+#include "tests/support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+namespace {
+
+// A block sink that keeps the text and checks that one event pass follows every block.
+class TextSink : public BlockSink {
+public:
+    explicit TextSink(BlockRunOptions options) : m_options(options) {}
+
+    void AddBlock(std::string_view block, std::uint64_t count) override
+    {
+        EXPECT_FALSE(passDue) << "two blocks without an event pass between them";
+        EXPECT_GE(count, 1u);
+        text.append(block);
+        lines += count;
+        ++blocks;
+        passDue = true;
+    }
+    void ProcessMessages() override
+    {
+        EXPECT_TRUE(passDue) << "an event pass without a block before it";
+        passDue = false;
+    }
+    void AddDiscarded(std::uint64_t count, std::uint64_t bytes) override
+    {
+        EXPECT_TRUE(m_options.discardsText) << "counts for a sink that keeps the text";
+        EXPECT_FALSE(passDue) << "two blocks without an event pass between them";
+        EXPECT_GE(count, 1u);
+        discardedBytes += bytes;
+        lines += count;
+        ++blocks;
+        passDue = true;
+    }
+    bool StopRequested() override { return stopAfterBlocks != 0 && blocks >= stopAfterBlocks; }
+    BlockRunOptions Options() const override { return m_options; }
+
+    std::string text;
+    std::uint64_t discardedBytes = 0;
+    std::uint64_t lines = 0;
+    std::uint64_t blocks = 0;
+    std::uint64_t stopAfterBlocks = 0; // 0: never stop
+    bool passDue = false;
+
+private:
+    BlockRunOptions m_options;
+};
+
+// Where RunCombinations puts the report line.
+class ReportListing : public Listing {
+public:
+    void Clear() override { lines.clear(); }
+    void Add(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+struct RunCase {
+    KernelPath path;
+    unsigned threads;
+};
+
+std::string Name(const RunCase& c)
+{
+    return std::string(c.path == KernelPath::Vector ? "vector" : "portable") + "_" +
+           std::to_string(c.threads) + "_threads";
+}
+
+std::vector<RunCase> Cases()
+{
+    std::vector<RunCase> cases;
+    for (KernelPath path : {KernelPath::Portable, KernelPath::Vector}) {
+        if (path == KernelPath::Vector && !VectorPathAvailable())
+            continue;
+        for (unsigned threads : {1u, 2u, 3u, 8u})
+            cases.push_back({path, threads});
+    }
+    return cases;
+}
+
+// Small blocks, so that small runs already go to several workers.
+constexpr std::size_t SmallBlocks = 4096;
+
+} // namespace
+
+class BlockRuns : public testing::TestWithParam<RunCase> {};
+
+TEST_P(BlockRuns, DeliverThePlainRecursionsTextInOrder)
+{
+    for (int n : {0, 1, 2, 3, 7, 8, 9, 12}) {
+        TextSink sink({GetParam().threads, GetParam().path, SmallBlocks});
+        BlockRun run(n, sink.Options());
+        if (n >= 9) {
+            EXPECT_EQ(run.Workers() != 0, GetParam().threads > 1) << n;
+        }
+        EXPECT_EQ(run.Run(sink), sink.lines);
+        EXPECT_EQ(sink.text, ReferenceText(n)) << "n = " << n;
+        EXPECT_EQ(sink.lines, ReferenceLines(n).size());
+        EXPECT_FALSE(sink.passDue);
+    }
+}
+
+TEST_P(BlockRuns, LargerRunsAreByteIdenticalToOneThreadOnThePortablePath)
+{
+    static const std::string expected = [] {
+        TextSink one({1, KernelPath::Portable, SmallBlocks});
+        BlockRun(14, one.Options()).Run(one);
+        return one.text;
+    }();
+    TextSink sink({GetParam().threads, GetParam().path, std::size_t{1} << 16});
+    BlockRun(14, sink.Options()).Run(sink);
+    EXPECT_EQ(sink.lines, ListingIndex(14).Lines());
+    EXPECT_TRUE(sink.text == expected);
+}
+
+TEST_P(BlockRuns, AStopKeepsAnExactPrefix)
+{
+    const std::string all = ReferenceText(12);
+    for (std::uint64_t stopAfter : {1u, 2u, 5u, 37u}) {
+        TextSink sink({GetParam().threads, GetParam().path, SmallBlocks});
+        sink.stopAfterBlocks = stopAfter;
+        const std::uint64_t delivered = BlockRun(12, sink.Options()).Run(sink);
+        EXPECT_EQ(sink.blocks, stopAfter);
+        EXPECT_EQ(delivered, sink.lines);
+        ASSERT_EQ(sink.text, all.substr(0, sink.text.size())) << "stop after " << stopAfter;
+        EXPECT_EQ(ListingIndex(12).Offset(sink.lines), sink.text.size());
+    }
+}
+
+TEST_P(BlockRuns, RunCombinationsGivesABlockSinkBlocksAndEndsWithTheReport)
+{
+    TextSink sink({GetParam().threads, GetParam().path, SmallBlocks});
+    ReportListing listing;
+    listing.lines = {"old line"};
+    FixedCount count(10);
+    ScriptedTicks ticks(0xFFFFFF00u, 0x00000100u);
+    RunCombinations(listing, count, ticks, sink);
+    EXPECT_EQ(sink.text, ReferenceText(10));
+    EXPECT_EQ(listing.lines, std::vector<std::string>{ReportPrefix + "0:0:0.512"});
+}
+
+// A sink that only counts still gets every line, from text that was made: the bytes made are
+// the listing's, in small blocks (one piece each) and in large ones (many pieces).
+TEST_P(BlockRuns, ADiscardingSinkGetsTheCountsOfEveryLineAndByteMade)
+{
+    for (const auto& [n, blockBytes] :
+         {std::pair{3, SmallBlocks}, std::pair{9, SmallBlocks}, std::pair{12, SmallBlocks},
+          std::pair{14, std::size_t{1} << 20}}) {
+        BlockRunOptions options{GetParam().threads, GetParam().path, blockBytes};
+        options.discardsText = true;
+        TextSink sink(options);
+        EXPECT_EQ(BlockRun(n, options).Run(sink), sink.lines);
+        EXPECT_EQ(sink.text, "");
+        EXPECT_EQ(sink.lines, ListingIndex(n).Lines()) << n;
+        EXPECT_EQ(sink.discardedBytes, ListingIndex(n).TextBytes()) << n;
+        EXPECT_FALSE(sink.passDue);
+        if (n == 14) { // handed over in blocks of about 1 MiB still, not piece by piece
+            const std::uint64_t bytes = ListingIndex(n).TextBytes();
+            EXPECT_LE(sink.blocks, bytes / blockBytes + 1);
+            EXPECT_GE(sink.blocks, bytes / (blockBytes + DiscardedPieceBytes));
+        }
+    }
+}
+
+TEST_P(BlockRuns, ADiscardingSinkStoppedKeepsAnExactPrefix)
+{
+    for (std::uint64_t stopAfter : {1u, 2u, 5u}) {
+        BlockRunOptions options{GetParam().threads, GetParam().path, SmallBlocks};
+        options.discardsText = true;
+        TextSink sink(options);
+        sink.stopAfterBlocks = stopAfter;
+        EXPECT_EQ(BlockRun(12, options).Run(sink), sink.lines);
+        EXPECT_EQ(sink.blocks, stopAfter);
+        EXPECT_EQ(sink.discardedBytes, ListingIndex(12).Offset(sink.lines));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PathsAndThreads, BlockRuns, testing::ValuesIn(Cases()),
+                         [](const auto& row) { return Name(row.param); });
+
+// New threads that ask for more stack than the address space has cannot start.
+class NoNewThreads {
+public:
+    NoNewThreads()
+    {
+        pthread_getattr_default_np(&m_saved);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
+        pthread_setattr_default_np(&huge);
+        pthread_attr_destroy(&huge);
+    }
+    ~NoNewThreads()
+    {
+        pthread_setattr_default_np(&m_saved);
+        pthread_attr_destroy(&m_saved);
+    }
+    NoNewThreads(const NoNewThreads&) = delete;
+    NoNewThreads& operator=(const NoNewThreads&) = delete;
+
+private:
+    pthread_attr_t m_saved;
+};
+
+TEST(BlockRun, WorkersThatCannotStartLeaveTheWholeRunToTheCallingThread)
+{
+    TextSink sink({8, KernelPath::Best, SmallBlocks});
+    BlockRun run(12, sink.Options());
+    ASSERT_EQ(run.Workers(), 8u);
+    {
+        const NoNewThreads guard;
+        EXPECT_EQ(run.Run(sink), ListingIndex(12).Lines());
+    }
+    EXPECT_EQ(sink.text, ReferenceText(12));
+}
+
+TEST(BlockRun, RefusesACountAboveTheLargest)
+{
+    EXPECT_THROW(BlockRun(MaxCount + 1, {}), CountTooLarge);
+}
+
+TEST(BlockRun, TheLargestCountStartsWithTheEnumerationsLines)
+{
+    TextSink sink({0, KernelPath::Best, SmallBlocks});
+    sink.stopAfterBlocks = 3;
+    BlockRun(MaxCount, sink.Options()).Run(sink);
+    RecordingSink plain;
+    plain.stopAfterLines = static_cast<std::size_t>(sink.lines);
+    const std::string letters = LetterSequence(MaxCount);
+    EnumerateBrackets(letters, 1, MaxCount, plain);
+    std::string expected;
+    for (const std::string& line : plain.lines)
+        expected += line + "\r\n";
+    EXPECT_TRUE(sink.text == expected);
+}
+
+TEST(BlockSink, TakesASingleLineAsABlockOfOne)
+{
+    TextSink sink({});
+    EnumerateBrackets("abc", 1, 3, sink);
+    EXPECT_EQ(sink.text, "(abc)\r\n((ab)c)\r\n(a(bc))\r\n");
+    EXPECT_EQ(sink.blocks, 3u);
+}

@@ -1,0 +1,213 @@
+#include "enumeration/Combinations.h"
+#include "index/ListingIndex.h"
+#include "reference/Reference.h"
+#include "tests/support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+WideCount PowerOfThree(int e)
+{
+    WideCount p = 1;
+    for (int i = 0; i < e; ++i)
+        p *= 3;
+    return p;
+}
+
+std::string Text(WideCount v)
+{
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+        v /= 10;
+    } while (v != 0);
+    return digits;
+}
+
+// Records the lines of an enumeration with the number and offset of each.
+class PositionSink : public LineSink {
+public:
+    void Add(std::string_view line) override
+    {
+        lines.emplace_back(line);
+        offsets.push_back(next);
+        next += line.size() + 2;
+    }
+    void ProcessMessages() override {}
+
+    std::vector<std::string> lines;
+    std::vector<std::uint64_t> offsets;
+    std::uint64_t next = 0;
+};
+
+} // namespace
+
+class SmallCounts : public testing::TestWithParam<int> {};
+
+// Every line, every line start and every byte against the recursion written out plainly.
+TEST_P(SmallCounts, EveryLineOffsetAndByteMatchesThePlainRecursion)
+{
+    const int n = GetParam();
+    const ListingIndex index(n);
+    const std::vector<std::string> lines = ReferenceLines(n);
+    ASSERT_EQ(index.Lines(), lines.size());
+    std::uint64_t offset = 0;
+    std::string scratch;
+    for (std::uint64_t k = 0; k < lines.size(); ++k) {
+        index.Line(k, scratch);
+        ASSERT_EQ(scratch, lines[k]) << "line " << k;
+        ASSERT_EQ(index.Offset(k), offset) << "line " << k;
+        // The first byte, the last letter or bracket, the CR and the LF of the line.
+        const std::uint64_t end = offset + lines[k].size() + 2;
+        for (std::uint64_t b : {offset, end - 3, end - 2, end - 1})
+            ASSERT_EQ(index.LineAt(b), k) << "byte " << b;
+        if (n <= 9) {
+            for (std::uint64_t b = offset; b < end; ++b)
+                ASSERT_EQ(index.LineAt(b), k) << "byte " << b;
+        }
+        offset = end;
+    }
+    EXPECT_EQ(index.TextBytes(), offset);
+    EXPECT_EQ(index.Offset(index.Lines()), offset);
+    EXPECT_THROW((void)index.Offset(index.Lines() + 1), std::out_of_range);
+    EXPECT_THROW((void)index.LineAt(offset), std::out_of_range);
+    EXPECT_THROW((void)index.Line(index.Lines()), std::out_of_range);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpToTwelve, SmallCounts, testing::Range(0, 13));
+
+// a * b, or WideMax where it does not fit in 128 bits.
+WideCount Saturated(WideCount a, WideCount b)
+{
+    WideCount r;
+    return __builtin_mul_overflow(a, b, &r) ? WideMax : r;
+}
+
+TEST(ClosedForms, LinesBytesAndPairsFollowTheirFormulas)
+{
+    for (int n = 3; n <= 82; ++n) {
+        const ListingIndex index(n);
+        EXPECT_EQ(Text(index.ExactLines()), Text(PowerOfThree(n - 2))) << n;
+        EXPECT_EQ(Text(index.ExactTextBytes()),
+                  Text(Saturated(PowerOfThree(n - 3), static_cast<WideCount>(7 * n + 4))))
+            << n;
+        EXPECT_EQ(Text(SubtreePairs(static_cast<std::uint32_t>(n))),
+                  Text(Saturated(PowerOfThree(n - 3), static_cast<WideCount>(2 * n - 1))))
+            << n;
+    }
+    EXPECT_EQ(SubtreePairs(2), 1u);
+    // The bytes fit in 128 bits up to 78 letters, the lines up to 82.
+    EXPECT_TRUE(ListingIndex(78).ExactTextBytes() != WideMax);
+    EXPECT_TRUE(ListingIndex(79).ExactTextBytes() == WideMax);
+    EXPECT_TRUE(ListingIndex(83).ExactLines() == WideMax);
+    EXPECT_TRUE(ListingIndex(MaxCount).ExactTextBytes() == WideMax);
+}
+
+TEST(ClosedForms, PairsCountTheBracketsOfEveryLine)
+{
+    for (int n = 2; n <= 9; ++n) {
+        std::uint64_t brackets = 0;
+        for (const std::string& line : ReferenceLines(n))
+            brackets += line.size() - static_cast<std::size_t>(n);
+        EXPECT_EQ(Text(SubtreePairs(static_cast<std::uint32_t>(n)) * 2), Text(brackets)) << n;
+    }
+}
+
+struct WidthCase {
+    int n;
+    bool linesFit;
+    bool bytesFit;
+};
+
+class SixtyFourBits : public testing::TestWithParam<WidthCase> {};
+
+TEST_P(SixtyFourBits, TotalsAreExactWhereTheyFitAndSaturateAbove)
+{
+    const ListingIndex index(GetParam().n);
+    EXPECT_EQ(index.Lines() == UINT64_MAX, !GetParam().linesFit);
+    EXPECT_EQ(index.TextBytes() == UINT64_MAX, !GetParam().bytesFit);
+    if (GetParam().linesFit) {
+        EXPECT_TRUE(WideCount{index.Lines()} == index.ExactLines());
+    }
+    if (GetParam().bytesFit) {
+        EXPECT_TRUE(WideCount{index.TextBytes()} == index.ExactTextBytes());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, SixtyFourBits,
+                         testing::Values(WidthCase{38, true, true}, WidthCase{39, true, false},
+                                         WidthCase{42, true, false}, WidthCase{43, false, false},
+                                         WidthCase{MaxCount, false, false}),
+                         [](const auto& row) { return "n" + std::to_string(row.param.n); });
+
+class RandomPositions : public testing::TestWithParam<int> {};
+
+TEST_P(RandomPositions, LinesAndOffsetsMatchTheEnumeration)
+{
+    const int n = GetParam();
+    PositionSink sink;
+    const std::string letters = LetterSequence(n);
+    EnumerateBrackets(letters, 1, n, sink);
+    const ListingIndex index(n);
+    ASSERT_EQ(index.Lines(), sink.lines.size());
+    ASSERT_EQ(index.TextBytes(), sink.next);
+    std::mt19937_64 random(static_cast<std::uint64_t>(n));
+    std::uniform_int_distribution<std::size_t> pick(0, sink.lines.size() - 1);
+    std::vector<std::size_t> picks{0, sink.lines.size() - 1};
+    for (int r = 0; r < 2000; ++r)
+        picks.push_back(pick(random));
+    for (const std::size_t k : picks) {
+        ASSERT_EQ(index.Line(k), sink.lines[k]) << "line " << k;
+        ASSERT_EQ(index.Offset(k), sink.offsets[k]) << "line " << k;
+        const std::uint64_t last = sink.offsets[k] + sink.lines[k].size() + 1; // the LF
+        ASSERT_EQ(index.LineAt(last), k) << "line " << k;
+        ASSERT_EQ(index.LineAt(last - 1), k) << "line " << k; // the CR
+        if (k + 1 < sink.lines.size()) {
+            ASSERT_EQ(index.LineAt(last + 1), k + 1) << "line " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ThirteenToSixteen, RandomPositions, testing::Range(13, 17));
+
+TEST(LargestCount, FirstLinesAndTheirOffsetsMatchTheEnumeration)
+{
+    RecordingSink sink;
+    sink.stopAfterLines = 12;
+    const std::string letters = LetterSequence(MaxCount);
+    EnumerateBrackets(letters, 1, MaxCount, sink);
+    const ListingIndex index(MaxCount);
+    std::uint64_t offset = 0;
+    for (std::uint64_t k = 0; k < sink.lines.size(); ++k) {
+        ASSERT_EQ(index.Line(k), sink.lines[k]) << "line " << k;
+        ASSERT_EQ(index.Offset(k), offset) << "line " << k;
+        ASSERT_EQ(index.LineAt(offset), k) << "line " << k;
+        offset += sink.lines[k].size() + 2;
+        ASSERT_EQ(index.LineAt(offset - 1), k) << "line " << k;
+    }
+}
+
+TEST(LargestCount, OffsetsPastSixtyFourBitsSaturate)
+{
+    const ListingIndex index(MaxCount);
+    // Far into a listing that no run finishes: the descent still ends, on a valid line.
+    const std::uint64_t k = UINT64_MAX / 3;
+    EXPECT_EQ(index.Offset(k), UINT64_MAX);
+    EXPECT_EQ(index.Line(k).size() % 2, 0u); // an even count of letters, pairs of brackets
+}
+
+TEST(SixtyFourBits, TheLastLineOfTheLargestExactListingEndsTheText)
+{
+    const ListingIndex index(38);
+    const std::uint64_t last = index.Lines() - 1;
+    const std::uint64_t start = index.Offset(last);
+    EXPECT_EQ(start + index.Line(last).size() + 2, index.TextBytes());
+    EXPECT_EQ(index.LineAt(index.TextBytes() - 1), last);
+    EXPECT_EQ(index.LineAt(start), last);
+    EXPECT_EQ(index.LineAt(start - 1), last - 1);
+    EXPECT_EQ(index.Line(last),
+              "(" + LetterSequence(36) + "(" + LetterSequence(38).substr(36) + "))");
+}

@@ -1,0 +1,160 @@
+// Reading a long listing line by line and page by page, as a screen reader hears it: each
+// move is told as one change at most, then the caret where it ended, at an offset other than
+// the one before, so that no move goes unspoken.
+#include "tests/memo/MemoFixtures.h"
+#include "toolkit/memo/TMemo.h"
+
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+struct Heard {
+    int removals = 0;
+    int insertions = 0;
+    int updates = 0;
+    int caretEvents = 0;
+    int caret = -1;
+    bool caretLast = false;
+};
+
+} // namespace
+
+class TestMemoReading : public QObject {
+    Q_OBJECT
+private slots:
+    void everyMoveIsToldOnce_data();
+    void everyMoveIsToldOnce();
+    void anUnfocusedListingIsToldWhenItTakesTheFocus();
+};
+
+void TestMemoReading::everyMoveIsToldOnce_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("mostChanges"); // presses that may change the text
+    // Pages of about 13 lines through a window of 50 lines on either side: it slides every
+    // third page or so; lines only every 30 lines or more.
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 40 << 20;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 200 << 8;
+    QTest::newRow("Page Down from the top") << int(Qt::Key_PageDown) << 40 << 20;
+    QTest::newRow("Down from the top") << int(Qt::Key_Down) << 200 << 8;
+}
+
+void TestMemoReading::everyMoveIsToldOnce()
+{
+    QFETCH(int, key);
+    QFETCH(int, presses);
+    QFETCH(int, mostChanges);
+    // N = 20's count of lines, each computed from its number.
+    const CountingSource listing(387'420'489);
+    TMemo memo;
+    QVERIFY(ShowMemo(memo, 265, 256));
+    memo.Lines()->Attach(&listing);
+    QCoreApplication::processEvents();
+    const bool down = key == Qt::Key_PageDown || key == Qt::Key_Down;
+    if (down)
+        QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier);
+    QAccessibleTextInterface* text = TextOf(memo);
+
+    Heard heard;
+    memo.AccessNotifier().SetEventSink([&](QAccessibleEvent& event) {
+        switch (event.type()) {
+        case QAccessible::TextInserted:
+            ++heard.insertions;
+            heard.caretLast = false;
+            break;
+        case QAccessible::TextRemoved:
+            ++heard.removals;
+            heard.caretLast = false;
+            break;
+        case QAccessible::TextUpdated:
+            ++heard.updates;
+            heard.caretLast = false;
+            break;
+        case QAccessible::TextCaretMoved:
+            ++heard.caretEvents;
+            heard.caret = static_cast<QAccessibleTextCursorEvent&>(event).cursorPosition();
+            heard.caretLast = true;
+            break;
+        default:
+            heard.caretLast = false;
+            break;
+        }
+    });
+    int changes = 0;
+    int before = text->cursorPosition();
+    for (int i = 0; i < presses; ++i) {
+        const std::uint64_t line = memo.Caret().line;
+        heard = Heard();
+        QTest::keyClick(&memo, Qt::Key(key));
+        const QString where = QStringLiteral("press %1, line %2").arg(i + 1).arg(line);
+        QVERIFY2(memo.Caret().line != line, qPrintable(where));
+        // One change: the lines that left one end and came at the other, never the whole text.
+        QVERIFY2(heard.removals <= 1 && heard.insertions <= 1 && heard.updates == 0,
+                 qPrintable(where));
+        QVERIFY2(heard.caretEvents == 1 && heard.caretLast, qPrintable(where));
+        QVERIFY2(heard.caret == text->cursorPosition(), qPrintable(where));
+        QVERIFY2(heard.caret != before, qPrintable(where));
+        // The line the reader reads there is the caret's line.
+        int start = 0;
+        int end = 0;
+        const QString read =
+            text->textAtOffset(heard.caret, QAccessible::LineBoundary, &start, &end);
+        QCOMPARE(read, QStringLiteral("line %1").arg(memo.Caret().line));
+        changes += heard.removals + heard.insertions > 0 ? 1 : 0;
+        before = heard.caret;
+    }
+    QVERIFY2(changes <= mostChanges, qPrintable(QString::number(changes)));
+    memo.AccessNotifier().SetEventSink({});
+    memo.Lines()->Attach(nullptr);
+}
+
+// Lines pour in while another control has the focus: nothing is told until the listing takes
+// the focus, and then the new text once; the focus event that follows tells the caret.
+void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
+{
+    QWidget window;
+    auto* memo = new TMemo(&window);
+    auto* other = new QLineEdit(&window);
+    memo->setGeometry(0, 0, 265, 220);
+    other->setGeometry(0, 230, 100, 20);
+    window.resize(265, 256);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    QVERIFY(!memo->hasFocus());
+    memo->Lines()->Add("(abcd)");
+    QCoreApplication::processEvents();
+
+    QStringList seen;
+    memo->AccessNotifier().SetEventSink(
+        [&](QAccessibleEvent& event) { seen << QString::number(event.type(), 16); });
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000) {
+        for (int i = 0; i < 1000; ++i)
+            memo->Lines()->Add("((ab)cd)");
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(2 * MemoAccessNotifier::MinIntervalMs);
+    QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u' ')));
+    // A reader that asks meanwhile reads the text as it is.
+    QAccessibleTextInterface* text = TextOf(*memo);
+    QCOMPARE(text->cursorPosition(), text->characterCount());
+    QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n((ab)cd)")));
+
+    memo->setFocus();
+    QVERIFY(memo->hasFocus());
+    const QString update = QString::number(QAccessible::TextUpdated, 16);
+    QCOMPARE(seen, QStringList{update});
+    QCOMPARE(text->cursorPosition(), text->characterCount());
+    QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n((ab)cd)")));
+    memo->AccessNotifier().SetEventSink({});
+}
+
+QTEST_MAIN(TestMemoReading)
+#include "tst_memoreading.moc"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "toolkit/memo/TextBoundaries.h"
+
+#include <QAccessibleWidget>
+#include <optional>
+
+class TMemo;
+
+// What screen readers see of the memo: read-only multi-line text, as a read-only plain text
+// widget shows itself, with the Text interface over the window of lines MemoAccessNotifier
+// keeps (see MemoTextWindow).
+// Makes screen readers meet every TMemo as a MemoAccessible (once per process; each memo calls
+// it).
+void InstallMemoAccessibility();
+
+class MemoAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit MemoAccessible(TMemo* memo);
+
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int startOffset, int endOffset) const override;
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                             int* startOffset, int* endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                            int* startOffset, int* endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+private:
+    TMemo* Memo() const;
+    // The text of `span`, its bounds in *startOffset and *endOffset; -1 and -1 with no span.
+    QString SpanText(const std::optional<TextSpan>& span, int* startOffset, int* endOffset) const;
+};

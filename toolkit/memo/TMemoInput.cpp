@@ -1,0 +1,154 @@
+// The memo's keyboard and mouse input.
+#include "toolkit/memo/TMemo.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimerEvent>
+
+void TMemo::keyPressEvent(QKeyEvent* event)
+{
+    // The actions' shortcuts take these first; this is for keys that reach us anyway.
+    if (event->matches(QKeySequence::Copy)) {
+        m_copyAction->trigger();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        m_selectAllAction->trigger();
+        return;
+    }
+    const LineSource& source = m_lines.Source();
+    const std::uint64_t count = source.Count();
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (count == 0) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    // A page moves the view and the caret: readers hear of it once.
+    const MemoAccessNotifier::Batch batch(*m_access);
+    TextPosition c = Caret();
+    const auto lineSize = [&source](std::uint64_t line) { return LineLength(source, line); };
+    const auto page = static_cast<std::uint64_t>(LinesPerPage());
+    switch (event->key()) {
+    case Qt::Key_Left:
+        if (c.offset > 0)
+            --c.offset;
+        else if (c.line > 0)
+            c = {c.line - 1, lineSize(c.line - 1)};
+        break;
+    case Qt::Key_Right:
+        if (c.offset < lineSize(c.line))
+            ++c.offset;
+        else if (c.line + 1 < count)
+            c = {c.line + 1, 0};
+        break;
+    case Qt::Key_Up:
+        if (ctrl) { // scrolls the view only
+            SetTopLine(m_top.line > 0 ? m_top.line - 1 : 0);
+            return;
+        }
+        if (c.line > 0)
+            c = {c.line - 1, c.offset};
+        break;
+    case Qt::Key_Down:
+        if (ctrl) {
+            SetTopLine(m_top.line + 1);
+            return;
+        }
+        if (c.line + 1 < count)
+            c = {c.line + 1, c.offset};
+        break;
+    case Qt::Key_PageUp:
+        c.line = c.line > page ? c.line - page : 0;
+        SetTopLine(m_top.line > page ? m_top.line - page : 0);
+        break;
+    case Qt::Key_PageDown:
+        c.line = std::min(c.line + page, count - 1);
+        SetTopLine(m_top.line + page);
+        break;
+    case Qt::Key_Home:
+        c = ctrl ? TextPosition{} : TextPosition{c.line, 0};
+        break;
+    case Qt::Key_End:
+        c = ctrl ? EndPosition(source) : TextPosition{c.line, lineSize(c.line)};
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    MoveCaret(c, extend);
+}
+
+void TMemo::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    m_selection.MoveCaret(m_lines.Source(), PositionAt(event->position()), extend);
+    m_dragging = true;
+    SelectionChanged();
+}
+
+void TMemo::DragTo(QPointF point)
+{
+    m_selection.MoveCaret(m_lines.Source(), PositionAt(point), true);
+    SelectionChanged();
+}
+
+void TMemo::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton))
+        return;
+    m_dragPoint = event->position();
+    const bool outside = m_dragPoint.y() < 0 || m_dragPoint.y() >= viewport()->height();
+    if (outside && !m_dragTimer.isActive())
+        m_dragTimer.start(50, this);
+    else if (!outside)
+        m_dragTimer.stop();
+    DragTo(m_dragPoint);
+}
+
+void TMemo::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_barTimer.timerId()) {
+        m_barShown.start();
+        ShowScrollBar();
+        return;
+    }
+    if (event->timerId() != m_dragTimer.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    const MemoAccessNotifier::Batch batch(*m_access);
+    if (m_dragPoint.y() < 0)
+        SetTopLine(m_top.line > 0 ? m_top.line - 1 : 0);
+    else
+        SetTopLine(m_top.line + 1);
+    DragTo(m_dragPoint);
+}
+
+void TMemo::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = false;
+        m_dragTimer.stop();
+        if (HasSelection())
+            OfferPrimarySelection();
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void TMemo::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || m_lines.Count() == 0)
+        return;
+    const TextPosition p = PositionAt(event->position());
+    SetSelection({p.line, 0}, {p.line, LineLength(m_lines.Source(), p.line)});
+    OfferPrimarySelection();
+}
