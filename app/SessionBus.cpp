@@ -4,6 +4,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace combinations {
+
 void NoSessionBusOfOurOwn()
 {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -18,3 +20,5 @@ void NoSessionBusOfOurOwn()
     }
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
+
+} // namespace combinations

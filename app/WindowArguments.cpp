@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace combinations {
+
 namespace {
 
 constexpr const char* Usage = R"usage(Usage: combinations [--help | --version]
@@ -69,3 +71,5 @@ WindowArguments ReadWindowArguments(std::span<char* const> args, std::ostream& o
         return Answer(Version, out, err);
     return {};
 }
+
+} // namespace combinations

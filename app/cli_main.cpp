@@ -6,6 +6,8 @@
 #include <new>
 #include <unistd.h>
 
+using namespace combinations;
+
 int main(int argc, char** argv)
 {
     // A closed pipe shows up as EPIPE from write(), so the run can end quietly by itself.

@@ -6,6 +6,8 @@
 
 #include <iostream>
 
+using namespace combinations;
+
 int main(int argc, char** argv)
 {
     const WindowArguments arguments =

@@ -10,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace combinations {
+
 // Small helpers shared by the bench programs: a wall clock, peak memory, a run whose listing
 // goes to a line store, and sinks that count or write the lines of a run.
 inline double SecondsSince(std::chrono::steady_clock::time_point start)
@@ -140,3 +142,5 @@ template <class Sink> void RunInto(Sink& sink, int n)
     SystemTicks ticks;
     RunCombinations(sink, count, ticks, sink);
 }
+
+} // namespace combinations

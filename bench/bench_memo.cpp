@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <string>
 
+using namespace combinations;
+
 namespace {
 
 // Microseconds per call of f over `repeats` calls, the best of three rounds.

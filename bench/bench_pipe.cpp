@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+using namespace combinations;
+
 extern char** environ;
 
 namespace {

@@ -22,6 +22,8 @@
 #include <sstream>
 #include <unistd.h>
 
+using namespace combinations;
+
 namespace {
 
 void Sync(const char* path)

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <unistd.h>
 
+using namespace combinations;
+
 namespace {
 
 // Answers the save prompt with a cancel and notes when it came.

@@ -16,6 +16,8 @@
 #include <ostream>
 #include <unistd.h>
 
+namespace combinations {
+
 namespace {
 
 constexpr const char* Usage = R"usage(Usage: combinations-cli [OPTION]... N
@@ -226,3 +228,5 @@ int RunCli(const std::vector<std::string>& args, int outFd, std::ostream& err, i
         return ExitOutOfMemory;
     }
 }
+
+} // namespace combinations

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace combinations {
+
 // The command-line companion: `combinations-cli [OPTION]... N`. Writes the listing of a run
 // for count N, each line and the report line followed by CR LF, to standard output (outFd)
 // or to FILE. Returns the exit status; messages go to err. Progress goes to progressFd
@@ -19,3 +21,5 @@ inline constexpr int ExitPipeClosed = 141; // as a shell reports a writer ended 
 
 // The message for running out of memory, for the entry's own last resort.
 inline constexpr const char* OutOfMemoryMessage = "combinations-cli: out of memory\n";
+
+} // namespace combinations

@@ -5,6 +5,8 @@
 
 #include <getopt.h>
 
+namespace combinations {
+
 namespace {
 
 // Long options' values, apart from every short option's character.
@@ -117,3 +119,5 @@ std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::strin
     options.count = *count;
     return options;
 }
+
+} // namespace combinations

@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+namespace combinations {
+
 // What the companion's arguments ask for.
 struct CliOptions {
     bool help = false;    // show the usage text and nothing else
@@ -29,3 +31,5 @@ struct UsageError {
 // error. -o names the one output file (not empty). What is not an option is the count, of
 // which there is exactly one, readable as the count field reads it and at most MaxCount.
 std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::string>& args);
+
+} // namespace combinations

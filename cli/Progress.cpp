@@ -5,6 +5,8 @@
 #include <ctime>
 #include <unistd.h>
 
+namespace combinations {
+
 namespace {
 
 constexpr double Interval = 0.25; // seconds between two redraws, and before the first
@@ -95,3 +97,5 @@ void ProgressOutput::Show(std::string_view text) const
         text.remove_prefix(static_cast<std::size_t>(n));
     }
 }
+
+} // namespace combinations

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace combinations {
+
 // The progress line for `done` of `total` bytes after `seconds`, as dd and pv show theirs:
 // "  37% 690 MB of 1865 MB, 1.21 GB/s, 0:00:02 left".
 std::string ProgressLine(std::uint64_t done, std::uint64_t total, double seconds);
@@ -36,3 +38,5 @@ private:
     double m_next;
     bool m_shown = false;
 };
+
+} // namespace combinations

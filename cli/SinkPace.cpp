@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+namespace combinations {
+
 namespace {
 
 // /dev/null and /dev/zero, whose writes cost nothing.
@@ -32,3 +34,5 @@ BlockRunOptions RunOptionsForFile()
     options.threads = 1;
     return options;
 }
+
+} // namespace combinations

@@ -2,6 +2,8 @@
 
 #include "enumeration/BlockSink.h"
 
+namespace combinations {
+
 // How a run suits where its bytes go. Only a device that discards what it is given takes
 // blocks as fast as every core makes them. Anything else (a pipe, a file, a terminal, a
 // socket) takes at most a few GB/s, less than one core makes, and every byte is copied once
@@ -18,3 +20,5 @@ BlockRunOptions RunOptionsFor(int fd);
 
 // For an output file.
 BlockRunOptions RunOptionsForFile();
+
+} // namespace combinations

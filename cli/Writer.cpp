@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+namespace combinations {
+
 Writer::Writer(ByteOutput& output) : m_output(output)
 {
     m_buffer.reserve(Capacity);
@@ -60,3 +62,5 @@ int DescriptorOutput::Write(std::string_view bytes)
     }
     return 0;
 }
+
+} // namespace combinations

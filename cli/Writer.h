@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace combinations {
+
 // Where the companion's bytes go: standard output or the output file.
 class ByteOutput {
 public:
@@ -61,3 +63,5 @@ public:
 private:
     int m_fd;
 };
+
+} // namespace combinations

@@ -6,6 +6,8 @@
 #include <sched.h>
 #include <thread>
 
+namespace combinations {
+
 namespace {
 
 // Workers need exact 64-bit offsets to cut the text into chunks, and a run below some
@@ -101,3 +103,5 @@ std::uint64_t BlockRun::RunHere(BlockSink& sink)
     }
     return delivered;
 }
+
+} // namespace combinations

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace combinations {
+
 class ParallelBlocks;
 
 // One enumeration of a run into a block sink. Everything it needs is taken when it is made,
@@ -41,3 +43,5 @@ private:
     bool m_discardsText;
     std::unique_ptr<ParallelBlocks> m_parallel;
 };
+
+} // namespace combinations

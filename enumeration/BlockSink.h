@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace combinations {
+
 struct BlockRunOptions {
     // Threads that compute lines; 0 takes one for each core the process may run on. Runs too small
     // to share, and runs on more letters than the workers handle, use the calling thread alone.
@@ -52,3 +54,5 @@ public:
 private:
     std::string m_line;
 };
+
+} // namespace combinations

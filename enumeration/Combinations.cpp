@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace combinations {
+
 TextString LetterSequence(std::int32_t count)
 {
     TextString letters;
@@ -160,3 +162,5 @@ std::uint32_t GetTickCount() noexcept
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
     return static_cast<std::uint32_t>(ms);
 }
+
+} // namespace combinations

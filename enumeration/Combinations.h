@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace combinations {
+
 // A text string: single bytes with value semantics. The program's own texts are Windows-1251.
 using TextString = std::string;
 
@@ -68,5 +70,7 @@ std::uint32_t GetTickCount() noexcept;
 
 class SystemTicks : public TickSource {
 public:
-    std::uint32_t GetTickCount() override { return ::GetTickCount(); }
+    std::uint32_t GetTickCount() override { return combinations::GetTickCount(); }
 };
+
+} // namespace combinations

@@ -7,6 +7,8 @@
 #include <exception>
 #include <thread>
 
+namespace combinations {
+
 namespace {
 
 // Waits until `a` holds `value` or `Stopped`: a short spin first, since the other side is
@@ -152,3 +154,5 @@ bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
     }
     return true;
 }
+
+} // namespace combinations

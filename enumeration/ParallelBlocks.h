@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace combinations {
+
 // The lines of a run computed by worker threads and delivered in order on the calling
 // thread. The text is cut into chunks of about `blockBytes`, each holding the lines that start
 // in its range of bytes; a worker takes the next chunk, fills a slot of the ring with it, and
@@ -62,3 +64,5 @@ private:
     std::atomic<std::uint64_t> m_next{0};
     std::vector<std::thread> m_threads;
 };
+
+} // namespace combinations

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace combinations {
+
 namespace {
 
 DirectTarget::Kind KindOf(mode_t mode)
@@ -48,3 +50,5 @@ DirectTarget OpenDirectTarget(const std::string& path)
     target.fd = fd;
     return target;
 }
+
+} // namespace combinations

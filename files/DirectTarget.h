@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace combinations {
+
 // An output that is no file to replace: a character device (/dev/null, a terminal) or a FIFO.
 // It is written to as the shell's `>` would: no temporary file, no rename, no reserved space.
 struct DirectTarget {
@@ -19,3 +21,5 @@ struct DirectTarget {
 // comes back as None with nothing opened. A FIFO is opened without waiting: with no reader
 // that fails at once (ENXIO) rather than blocking until one comes.
 DirectTarget OpenDirectTarget(const std::string& path);
+
+} // namespace combinations

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace combinations {
+
 // The bytes a file is to hold, of a size known before the first one is written.
 class FileContent {
 public:
@@ -27,3 +29,5 @@ public:
 private:
     std::string_view m_bytes;
 };
+
+} // namespace combinations

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace combinations {
+
 namespace {
 
 // Written data is pushed to the disk in windows of this size while the file is written.
@@ -327,3 +329,5 @@ void OutputFile::Discard() noexcept
         ::unlink(m_named.c_str());
     ForgetNamed();
 }
+
+} // namespace combinations

@@ -6,7 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
+
+namespace combinations {
 
 // Where a write that failed stopped.
 enum class FileStage {
@@ -109,3 +112,5 @@ private:
     std::uint64_t m_end = 0;
     std::uint64_t m_syncStarted = 0;
 };
+
+} // namespace combinations

@@ -9,6 +9,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+namespace combinations {
+
 namespace {
 
 // Few names exist at once: one for each file being saved.
@@ -123,3 +125,5 @@ TemporaryCreation::~TemporaryCreation()
     g_creating.fetch_sub(1);
     ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
 }
+
+} // namespace combinations

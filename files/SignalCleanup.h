@@ -3,6 +3,8 @@
 #include <csignal>
 #include <string>
 
+namespace combinations {
+
 // Named temporary files that a terminating signal must not leave behind. OutputFile registers
 // the name of each temporary file it makes for as long as the name exists.
 //
@@ -44,3 +46,5 @@ public:
 private:
     sigset_t m_old;
 };
+
+} // namespace combinations

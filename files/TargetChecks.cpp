@@ -11,6 +11,8 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+namespace combinations {
+
 std::string DirName(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -135,3 +137,5 @@ int ResolveLinks(std::string path, std::string& target)
     }
     return ELOOP;
 }
+
+} // namespace combinations

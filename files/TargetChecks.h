@@ -4,6 +4,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace combinations {
+
 // What the name of an output file leads to, and what its folder and file system will allow,
 // decided before anything is written.
 
@@ -42,3 +44,5 @@ bool FitsInFreeSpace(int fd, std::uint64_t size, bool ownBlocksReused);
 // The blocks of `block` bytes that a file of `size` bytes takes, with the blocks that map
 // them (ext2's indirect blocks, a 4-byte pointer each), rounded up.
 std::uint64_t BlocksFor(std::uint64_t size, std::uint64_t block);
+
+} // namespace combinations

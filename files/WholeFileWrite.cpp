@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace combinations {
+
 namespace {
 
 // Each thread reads and writes the content in pieces of this size.
@@ -166,3 +168,5 @@ FileResult WriteWholeFile(const std::string& path, const FileContent& content,
         return cancelled;
     return file.Commit();
 }
+
+} // namespace combinations

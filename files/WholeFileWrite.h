@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+namespace combinations {
+
 // Stops a write from another thread, truthfully: a write can be stopped only before its
 // point of no return, the first step after which the old content is gone or being replaced
 // (the commit of a new file, its final sync and the replace; the first byte of a file
@@ -51,3 +53,5 @@ struct WriteOptions {
 // large file, and the file is synced to the disk before it replaces the old one.
 FileResult WriteWholeFile(const std::string& path, const FileContent& content,
                           const WriteOptions& options = {});
+
+} // namespace combinations

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace combinations {
+
 // The count text rules as CountText.h states them, written apart from ParseCount so that the
 // fuzzer can hold one against the other: the text is first split into its parts (spaces,
 // prefix or sign, digits), and the range is judged on the digit string itself, without
@@ -65,3 +67,5 @@ inline std::optional<std::int32_t> ReferenceCount(std::string_view text)
         magnitude = magnitude * 10 + static_cast<std::int64_t>(decimalDigits.find(c));
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
+
+} // namespace combinations

@@ -27,6 +27,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace combinations;
+
 namespace {
 
 constexpr std::size_t MaxArgs = 8;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string_view>
 
+using namespace combinations;
+
 namespace {
 
 void Print(const char* what, const std::optional<std::int32_t>& value)

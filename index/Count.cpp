@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+namespace combinations {
+
 CountTooLarge::CountTooLarge(std::int32_t count)
     : std::length_error("count " + std::to_string(count) + " is above the largest count, " +
                         std::to_string(MaxCount)),
@@ -14,3 +16,5 @@ double ExpectedLines(std::int32_t count) noexcept
 {
     return count < 2 ? 0.0 : std::pow(3.0, count - 2);
 }
+
+} // namespace combinations

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+namespace combinations {
+
 // Counts above this are refused before anything is built: a line of such a run is megabytes
 // long and the first one alone would take the whole listing's memory for little use.
 inline constexpr std::int32_t MaxCount = 1'000'000;
@@ -19,3 +21,5 @@ private:
 // The number of lines a run on `count` letters emits: 3^(count-2), as a double since it
 // outgrows every integer type long before a run would finish.
 double ExpectedLines(std::int32_t count) noexcept;
+
+} // namespace combinations

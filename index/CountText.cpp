@@ -1,5 +1,7 @@
 #include "index/CountText.h"
 
+namespace combinations {
+
 namespace {
 
 int HexDigit(char c) noexcept
@@ -62,3 +64,5 @@ std::optional<std::int32_t> ParseCount(std::string_view text) noexcept
         return ParseDecimal(text.substr(1), text.front() == '-');
     return ParseDecimal(text, false);
 }
+
+} // namespace combinations

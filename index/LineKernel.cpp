@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace combinations {
+
 namespace {
 
 constexpr std::uint32_t Small = SubtreeTemplates::MaxLetters;
@@ -306,3 +308,5 @@ std::size_t LineKernel::Fill(char* out, std::size_t capacity, std::uint64_t maxL
     }
     return static_cast<std::size_t>(p - out);
 }
+
+} // namespace combinations

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace combinations {
+
 // Writes a run's lines, each with CR LF, from any line on, into buffers of the caller's.
 //
 // Calls on more than SubtreeTemplates::MaxLetters letters are walked one by one, their line
@@ -79,3 +81,5 @@ private:
     bool m_end = true;
     std::uint64_t m_next = 0;
 };
+
+} // namespace combinations

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace combinations {
+
 ListingCursor::ListingCursor(const ListingIndex& index, std::uint64_t first, KernelPath path)
     : m_templates(index.LetterCount()), m_kernel(index, m_templates, path),
       m_capacity(std::max(BatchBytes, m_kernel.LongestLine())), m_buffer(new char[m_capacity]),
@@ -68,3 +70,5 @@ void ReadText(const ListingIndex& index, const SubtreeTemplates& templates, std:
             partial(0);
     }
 }
+
+} // namespace combinations

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+namespace combinations {
+
 // Consecutive lines of a run's listing from any line on, each computed from the one before.
 class ListingCursor {
 public:
@@ -42,3 +44,5 @@ void ReadText(const ListingIndex& index, const SubtreeTemplates& templates, std:
               char* out, std::size_t length, KernelPath path = KernelPath::Best);
 void ReadText(const ListingIndex& index, std::uint64_t offset, char* out, std::size_t length,
               KernelPath path = KernelPath::Best);
+
+} // namespace combinations

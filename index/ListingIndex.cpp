@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace combinations {
+
 namespace {
 
 // Beyond this many letters every count saturates.
@@ -284,3 +286,5 @@ void ListingIndex::LineOf(const CallNode* path, std::size_t calls, char* out) co
             *p++ = ')';
     }
 }
+
+} // namespace combinations

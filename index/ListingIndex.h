@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace combinations {
+
 // The arithmetic of a run's listing: how many lines and bytes it has, and where each line is,
 // without enumerating it.
 //
@@ -86,3 +88,5 @@ constexpr char LetterAt(std::uint64_t i) noexcept
 {
     return static_cast<char>(static_cast<unsigned char>(97u + (i & 0xFFu)));
 }
+
+} // namespace combinations

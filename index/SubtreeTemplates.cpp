@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+namespace combinations {
+
 namespace {
 
 // The lines of a run on m letters, one after another: the subtree on the first m letters.
@@ -55,3 +57,5 @@ SubtreeTemplates::SubtreeTemplates(std::uint32_t letters)
         }
     }
 }
+
+} // namespace combinations

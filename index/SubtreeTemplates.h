@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace combinations {
+
 // The lines of every small subtree, made once per run: a subtree on m letters starting at
 // letter f lists the same lines wherever it stands, so the kernel copies them from here and
 // only adds the text around them. The letters repeat every 256, so f counts modulo 256.
@@ -38,3 +40,5 @@ private:
     };
     Size m_sizes[MaxLetters + 1];
 };
+
+} // namespace combinations

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace combinations {
+
 void ComputedListing::Reset(std::int32_t count)
 {
     m_index = ListingIndex(count);
@@ -75,3 +77,5 @@ void ComputedListing::Read(std::uint64_t offset, char* out, std::size_t length) 
     if (length != 0)
         std::memcpy(out, m_report.data() + (offset - enumerated), length);
 }
+
+} // namespace combinations

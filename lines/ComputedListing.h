@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace combinations {
+
 // A run's listing kept as what defines it: the count, how many of its lines the run reached
 // (always a prefix), and the report line once the run has ended. Every line is computed from
 // its number; the memory is a few bytes a letter (and the small subtrees' lines, at most
@@ -54,3 +56,5 @@ private:
     bool m_hasReport = false;
     std::string m_report; // with its CR LF
 };
+
+} // namespace combinations

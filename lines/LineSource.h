@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace combinations {
+
 // Read access to a listing's lines, however they are kept: stored bytes, or computed from
 // their numbers. The listing's text is every line followed by CR LF; offsets count its bytes.
 class LineSource {
@@ -25,3 +27,5 @@ public:
 
     std::uint64_t TextBytes() const { return Offset(Count()); }
 };
+
+} // namespace combinations

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace combinations {
+
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "the line index stores offsets little-endian");
 
@@ -126,3 +128,5 @@ std::uint64_t LineStore::LineAt(std::uint64_t offset) const
     }
     return low;
 }
+
+} // namespace combinations

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <thread>
 
+namespace combinations {
+
 // A block of anonymous memory that grows in place. Growth remaps pages instead of copying
 // them, so a buffer of gigabytes never needs twice its size while it grows, and clearing
 // returns the memory to the system at once. Once it is large, a helper thread asks the
@@ -125,3 +127,5 @@ private:
     GrowableRegion m_index;
     std::uint64_t m_count = 0;
 };
+
+} // namespace combinations

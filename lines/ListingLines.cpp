@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace combinations {
+
 void ListingLines::Clear() noexcept
 {
     m_run.SetReached(0);
@@ -78,3 +80,5 @@ void ListingCopy::Read(std::uint64_t offset, char* out, std::size_t length) cons
 {
     ReadAcross(m_run, m_runBytes, m_added, offset, out, length);
 }
+
+} // namespace combinations

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace combinations {
+
 // The lines of a listing as the window keeps them: first the lines a run reached, computed
 // from their numbers (a few bytes a letter, however many there are), then the lines added one
 // at a time after them, stored (the run's report line). Without a run it is a plain store.
@@ -60,3 +62,5 @@ private:
     std::uint64_t m_runBytes;
     std::string m_added;
 };
+
+} // namespace combinations

@@ -1,5 +1,7 @@
 #include "reference/Reference.h"
 
+namespace combinations {
+
 void ReferenceEnumerate(std::string s, int i, int j, std::vector<std::string>& lines)
 {
     if (j - i < 1)
@@ -31,3 +33,5 @@ std::string ReferenceText(int count)
     }
     return text;
 }
+
+} // namespace combinations

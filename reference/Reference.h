@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace combinations {
+
 // The recursion exactly as it reads: each call copies its string and inserts the pair.
 void ReferenceEnumerate(std::string s, int i, int j, std::vector<std::string>& lines);
 
@@ -13,3 +15,5 @@ std::vector<std::string> ReferenceLines(int count);
 
 // Those lines as the listing's text, each followed by CR LF (no report line).
 std::string ReferenceText(int count);
+
+} // namespace combinations

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace combinations {
+
 namespace {
 
 // 0x80..0xFF of Windows-1251; 0x98 has no character.
@@ -54,3 +56,5 @@ const std::array<char16_t, 256>& Cp1251Glyphs()
     static const std::array<char16_t, 256> table = MakeGlyphs();
     return table;
 }
+
+} // namespace combinations

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace combinations {
+
 // Windows-1251, the code page of the listing's bytes, as two tables of UTF-16 code units. No Qt
 // here: the command-line companion and the tests may use them as well.
 
@@ -20,3 +22,5 @@ const std::array<char16_t, 256>& Cp1251Glyphs();
 inline constexpr char16_t ReplacementChar = 0xFFFD;
 inline constexpr char16_t ControlStandIn = 0x25A1;
 inline constexpr char16_t SoftHyphenStandIn = 0x2010;
+
+} // namespace combinations

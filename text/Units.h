@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace combinations {
+
 // Sizes in the program's texts are whole megabytes ("МБ") of 10^6 bytes, everywhere.
 inline constexpr std::uint64_t BytesPerMegabyte = 1000000;
 
@@ -16,3 +18,5 @@ constexpr std::uint64_t MegabytesDown(std::uint64_t bytes)
 {
     return bytes / BytesPerMegabyte;
 }
+
+} // namespace combinations

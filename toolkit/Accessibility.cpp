@@ -5,6 +5,8 @@
 
 #include <QAccessibleWidget>
 
+namespace combinations {
+
 namespace {
 
 // A ReaderProgress: a progress bar in its window, shown while its work goes.
@@ -104,7 +106,7 @@ private:
 QAccessibleInterface* Factory(const QString& key, QObject* object)
 {
     // TForm and TPanel have no meta-object of their own: they are met as what they derive from.
-    if (key == QLatin1String("ReaderProgress"))
+    if (key == QLatin1String("combinations::ReaderProgress"))
         if (auto* progress = qobject_cast<ReaderProgress*>(object))
             return new ProgressAccessible(progress);
     if (key == QLatin1String("QWidget"))
@@ -126,3 +128,5 @@ void InstallAccessibility()
     }();
     (void)installed;
 }
+
+} // namespace combinations

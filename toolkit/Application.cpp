@@ -14,6 +14,8 @@
 #include <string_view>
 #include <unistd.h>
 
+namespace combinations {
+
 TApplication* Application = nullptr;
 
 namespace {
@@ -185,3 +187,5 @@ std::int64_t TApplication::PreciseNowNs() noexcept
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
+
+} // namespace combinations

@@ -17,6 +17,8 @@
 
 class QApplication;
 
+namespace combinations {
+
 // The program's application object: owns the Qt application and the forms, runs the event
 // loop and shows every exception that escapes an event handler in the standard error box.
 class TApplication : public QObject {
@@ -108,3 +110,5 @@ private:
 };
 
 extern TApplication* Application;
+
+} // namespace combinations

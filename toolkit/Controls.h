@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+namespace combinations {
+
 // The plain controls the window is built from.
 
 // A top-level window.
@@ -33,3 +35,5 @@ public:
     explicit TButton(QWidget* parent = nullptr) : QPushButton(parent) {}
     explicit TButton(const QString& text, QWidget* parent = nullptr) : QPushButton(text, parent) {}
 };
+
+} // namespace combinations

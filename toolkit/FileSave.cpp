@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtDebug>
 
+namespace combinations {
+
 bool SaveBytesToFile(const QString& path, const FileContent& content)
 {
     const FileResult result = WriteShowingProgress(QFile::encodeName(path).toStdString(), content);
@@ -47,3 +49,5 @@ bool SaveToFile(const TMemoLines& lines, const QString& path)
 {
     return SaveBytesToFile(path, ListingContent(lines.Lines()));
 }
+
+} // namespace combinations

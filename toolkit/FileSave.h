@@ -6,6 +6,8 @@
 #include <QString>
 #include <string_view>
 
+namespace combinations {
+
 // Writes `content` as the whole content of the file at `path` without ever destroying what
 // was there (see OutputFile): a link is written through to its target, a replaced file keeps
 // its mode and owner, and the new content replaces the old only once every byte is written
@@ -25,3 +27,5 @@ bool SaveBytesToFile(const QString& path, std::string_view bytes);
 // CR LF, saved as SaveBytesToFile does from a copy taken now: what is done to the memo
 // meanwhile does not change what is written. False when the user cancelled a long save.
 bool SaveToFile(const TMemoLines& lines, const QString& path);
+
+} // namespace combinations

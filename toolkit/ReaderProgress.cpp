@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <algorithm>
 
+namespace combinations {
+
 ReaderProgress::ReaderProgress(QWidget& window, QWidget& area, const QString& name)
     : QObject(&window), m_area(&area), m_name(name)
 {
@@ -66,3 +68,5 @@ void ReaderProgress::Send(QAccessibleEvent& event)
     else
         QAccessible::updateAccessibility(&event);
 }
+
+} // namespace combinations

@@ -9,6 +9,8 @@
 class QAccessibleEvent;
 class QWidget;
 
+namespace combinations {
+
 // A progress indicator for screen readers alone: nothing on the screen changes. It is met as
 // a progress bar, a child of the window it belongs to, that shows while the work goes and
 // hides when it ends; readers announce its value from time to time and read it on request.
@@ -49,3 +51,5 @@ private:
     QElapsedTimer m_sinceTold;
     std::function<void(QAccessibleEvent&)> m_sink;
 };
+
+} // namespace combinations

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace combinations {
+
 namespace {
 
 bool IsUserInput(QEvent::Type type)
@@ -82,3 +84,5 @@ bool SaveInputBlock::eventFilter(QObject* object, QEvent* event)
     }
     return IsUserInput(type) && !InDialog(object);
 }
+
+} // namespace combinations

@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace combinations {
+
 // While a save goes on, the user's input (keys, clicks, the wheel, shortcuts, context menus)
 // reaches no window but the save's progress dialog, once there is one: it is dropped, not
 // held for later. Close requests still reach every window, so closing the main window during
@@ -27,3 +29,5 @@ private:
 
     QPointer<QWidget> m_dialog;
 };
+
+} // namespace combinations

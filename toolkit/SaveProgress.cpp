@@ -15,6 +15,8 @@
 #include <system_error>
 #include <thread>
 
+namespace combinations {
+
 namespace {
 
 constexpr int DialogAfterMs = 500;
@@ -95,3 +97,5 @@ FileResult WriteShowingProgress(const std::string& path, const FileContent& cont
         std::rethrow_exception(state.failure);
     return state.result;
 }
+
+} // namespace combinations

@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QPushButton>
 
+namespace combinations {
+
 namespace {
 
 constexpr int Steps = 1000;
@@ -73,3 +75,5 @@ void SaveProgressDialog::closeEvent(QCloseEvent* event)
     event->ignore();
     RequestCancel();
 }
+
+} // namespace combinations

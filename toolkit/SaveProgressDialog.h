@@ -5,6 +5,8 @@
 #include <QProgressDialog>
 #include <cstdint>
 
+namespace combinations {
+
 // The progress of one save, the one window that takes input while the save goes on (see
 // SaveInputBlock), and that nothing but the end of the save takes down: Escape and the title bar's
 // close button ask for what its Cancel button asks for, and the dialog stays until the writing has
@@ -29,3 +31,5 @@ private:
     std::uint64_t m_size;
     std::uint64_t m_done = 0;
 };
+
+} // namespace combinations

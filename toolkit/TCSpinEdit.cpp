@@ -8,6 +8,8 @@
 #include <QProxyStyle>
 #include <algorithm>
 
+namespace combinations {
+
 namespace {
 
 // Holding a button steps once, then again after 400 ms and every 100 ms after that.
@@ -127,3 +129,5 @@ std::int32_t TCSpinEdit::Limited(std::int64_t value) const
                                          std::max(m_minValue, m_maxValue));
     return static_cast<std::int32_t>(value);
 }
+
+} // namespace combinations

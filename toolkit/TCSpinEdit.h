@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace combinations {
+
 // The count field: an edit box with up and down buttons. The text is free while the user
 // types; it is read as a count (see ParseCount) only when the value is asked for, when a
 // button or arrow key steps it, and when the field loses the focus.
@@ -60,3 +62,5 @@ private:
     std::int32_t m_minValue = 0;
     std::int32_t m_maxValue = 0;
 };
+
+} // namespace combinations

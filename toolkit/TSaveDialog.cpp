@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QSettings>
 
+namespace combinations {
+
 namespace {
 
 // Qt reads a name filter's patterns from its trailing "(...)". A label that already ends with
@@ -162,3 +164,5 @@ bool TSaveDialog::Execute(QWidget* parent)
         return true;
     }
 }
+
+} // namespace combinations

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace combinations {
+
 struct SaveDialogOptions {
     bool OverwritePrompt = false; // ask before an existing file is chosen
     bool HideReadOnly = false;    // no "open read-only" box (Qt's dialog has none anyway)
@@ -87,3 +89,5 @@ private:
     SaveDialogPrompter* m_prompter = nullptr;
     QtSaveDialogPrompter m_qtPrompter;
 };
+
+} // namespace combinations

@@ -10,6 +10,8 @@ static void LoadIconResources()
     Q_INIT_RESOURCE(resources);
 }
 
+namespace combinations {
+
 QString DesktopEntryName()
 {
     return QStringLiteral(COMBINATIONS_APP_ID);
@@ -23,3 +25,5 @@ QIcon ApplicationIcon()
         builtIn.addFile(QStringLiteral(":/icons/combinations-%1.png").arg(size), QSize(size, size));
     return QIcon::fromTheme(DesktopEntryName(), builtIn);
 }
+
+} // namespace combinations

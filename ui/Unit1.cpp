@@ -15,6 +15,8 @@
 #include <new>
 #include <system_error>
 
+namespace combinations {
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -93,13 +95,16 @@ class TForm1::RunTicks : public TickSource {
 public:
     std::uint32_t GetTickCount() override
     {
-        const std::uint32_t now = ::GetTickCount();
+        const std::uint32_t now = combinations::GetTickCount();
         if (!m_started)
             m_start = now;
         m_started = true;
         return now;
     }
-    std::int32_t Elapsed() const { return m_started ? ElapsedTicks(m_start, ::GetTickCount()) : 0; }
+    std::int32_t Elapsed() const
+    {
+        return m_started ? ElapsedTicks(m_start, combinations::GetTickCount()) : 0;
+    }
 
 private:
     std::uint32_t m_start = 0;
@@ -291,3 +296,5 @@ void TForm1::closeEvent(QCloseEvent* event)
     }
     event->accept();
 }
+
+} // namespace combinations

@@ -13,6 +13,8 @@ namespace Ui {
 class TForm1;
 }
 
+namespace combinations {
+
 // The main window: the listing, the count field and the Go button.
 class TForm1 : public TForm {
 public:
@@ -69,3 +71,5 @@ extern TForm1* Form1;
 // A run's progress as the title shows it: whole per cent from 1 up, else two significant
 // digits in plain decimal ("0.00012"), never with an exponent.
 QString ProgressPercent(double percent);
+
+} // namespace combinations

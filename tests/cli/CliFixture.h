@@ -27,6 +27,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace combinations {
+
 namespace fs = std::filesystem;
 
 // A folder of its own for each test, removed afterwards.
@@ -122,3 +124,5 @@ inline int RunProgram(const std::vector<std::string>& args, const std::function<
     return ::waitpid(child, &status, 0) == child ? status : -1;
 }
 #endif
+
+} // namespace combinations

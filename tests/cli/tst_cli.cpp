@@ -1,6 +1,8 @@
 #include "files/SignalCleanup.h"
 #include "tests/cli/CliFixture.h"
 
+using namespace combinations;
+
 struct BadArguments {
     const char* name;
     std::vector<std::string> args;

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+using namespace combinations;
+
 namespace {
 
 struct ArgumentsCase {

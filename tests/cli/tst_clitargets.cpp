@@ -4,6 +4,8 @@
 #include <cstring>
 #include <poll.h>
 
+using namespace combinations;
+
 // Outputs that are not regular files, in a folder with a FIFO, a link to it, a folder and a
 // link to /dev/null.
 class CliTargets : public CliTest {

@@ -7,6 +7,8 @@
 
 #include <pthread.h>
 
+using namespace combinations;
+
 namespace {
 
 // A block sink that keeps the text and checks that one event pass follows every block.

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace combinations;
+
 namespace {
 
 std::vector<std::string> RunLines(std::int32_t n, RecordingSink& sink)

@@ -21,6 +21,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+using namespace combinations;
+
 namespace fs = std::filesystem;
 
 namespace {

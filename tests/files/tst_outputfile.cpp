@@ -20,6 +20,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace combinations;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace combinations;
+
 struct CountCase {
     const char* name;
     const char* text;

@@ -7,6 +7,8 @@
 
 #include <random>
 
+using namespace combinations;
+
 namespace {
 
 std::vector<KernelPath> Paths()

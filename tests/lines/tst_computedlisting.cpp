@@ -6,6 +6,8 @@
 
 #include <thread>
 
+using namespace combinations;
+
 namespace {
 
 const std::string Report = ReportPrefix + "0:0:1.5";

@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+using namespace combinations;
+
 using namespace std::string_view_literals;
 
 TEST(LineStore, GivesBackEveryLineAndTheTextWithCrLf)

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <string>
 
+namespace combinations {
+
 // Shows `memo` at the given size and waits until it is on screen.
 inline bool ShowMemo(TMemo& memo, int width = 400, int height = 300)
 {
@@ -88,3 +90,5 @@ inline QAccessibleTextInterface* TextOf(TMemo& memo)
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&memo);
     return iface ? iface->textInterface() : nullptr;
 }
+
+} // namespace combinations

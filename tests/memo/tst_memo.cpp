@@ -16,6 +16,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+using namespace combinations;
+
 namespace {
 
 // Letters 10 px wide, 'W' 20 px, anything else 10 px unless a test says otherwise.

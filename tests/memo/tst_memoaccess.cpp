@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+using namespace combinations;
+
 namespace {
 
 struct Span {

@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QTest>
 
+using namespace combinations;
+
 class TestMemoBoundaries : public QObject {
     Q_OBJECT
 private slots:

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <string>
 
+using namespace combinations;
+
 Q_DECLARE_METATYPE(TextPosition)
 
 namespace {

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace combinations;
+
 namespace {
 
 struct Heard {

@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+using namespace combinations;
+
 class TestMemoScroll : public QObject {
     Q_OBJECT
 private slots:

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace combinations {
+
 // A listing and line sink that records what reaches it. "P" in Events() stands for an event
 // pass, every other entry for a line.
 class RecordingSink : public Listing, public LineSink {
@@ -55,3 +57,5 @@ private:
 
 // "Время работы: " in Windows-1251.
 inline const std::string ReportPrefix = "\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: ";
+
+} // namespace combinations

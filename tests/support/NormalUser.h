@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace combinations {
+
 namespace normal_user {
 
 constexpr uid_t Nobody = 65534;
@@ -50,3 +52,5 @@ inline int Run(const std::function<int()>& body)
 }
 
 } // namespace normal_user
+
+} // namespace combinations

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace combinations {
+
 inline std::string ReadAll(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -27,3 +29,5 @@ inline std::vector<std::string> FolderEntries(const std::filesystem::path& folde
     std::sort(names.begin(), names.end());
     return names;
 }
+
+} // namespace combinations

@@ -19,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace combinations;
+
 namespace {
 
 QByteArray ReadAll(const QString& path)

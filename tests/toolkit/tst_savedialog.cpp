@@ -18,6 +18,8 @@
 #include <functional>
 #include <vector>
 
+using namespace combinations;
+
 namespace {
 
 // Answers from a script and records what the dialog asked.

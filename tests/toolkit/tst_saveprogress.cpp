@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+using namespace combinations;
+
 namespace {
 
 constexpr std::uint64_t Megabyte = std::uint64_t{1} << 20;

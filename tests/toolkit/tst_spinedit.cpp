@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace combinations;
+
 namespace {
 
 // Opens up what the tests need to reach: the button geometry and the step state.

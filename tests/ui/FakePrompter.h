@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <optional>
 
+namespace combinations {
+
 // The person at the save dialog: answers every prompt with `answer` and notes what it saw.
 class FakePrompter : public SaveDialogPrompter {
 public:
@@ -36,3 +38,5 @@ public:
     }
     bool AskOverwrite(QWidget*, const QString&, const QString&) override { return true; }
 };
+
+} // namespace combinations

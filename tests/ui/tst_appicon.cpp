@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace combinations;
+
 namespace {
 
 const QList<int> Sizes{16, 22, 24, 32, 48, 64, 128, 256};

@@ -18,6 +18,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace combinations;
+
 namespace {
 
 // "Время работы: " in Windows-1251, as the listing stores it.

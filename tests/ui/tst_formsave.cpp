@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <functional>
 
+using namespace combinations;
+
 // A save in progress owns the window: nothing done there but the progress dialog's own Cancel
 // ends it early or changes what it writes, and a cancel is truthful at every stage.
 namespace {

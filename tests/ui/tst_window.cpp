@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace combinations;
+
 namespace {
 
 // Cancels every save prompt and notes how many there were.

@@ -7,11 +7,13 @@
 #include <QScrollBar>
 #include <algorithm>
 
+namespace combinations {
+
 namespace {
 
 QAccessibleInterface* MemoFactory(const QString& key, QObject* object)
 {
-    if (key == QLatin1String("TMemo"))
+    if (key == QLatin1String("combinations::TMemo"))
         if (auto* memo = qobject_cast<TMemo*>(object))
             return new MemoAccessible(memo);
     return nullptr;
@@ -193,3 +195,5 @@ QString MemoAccessible::attributes(int /*offset*/, int* startOffset, int* endOff
     *endOffset = characterCount();
     return {};
 }
+
+} // namespace combinations

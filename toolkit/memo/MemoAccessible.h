@@ -5,6 +5,8 @@
 #include <QAccessibleWidget>
 #include <optional>
 
+namespace combinations {
+
 class TMemo;
 
 // What screen readers see of the memo: read-only multi-line text, as a read-only plain text
@@ -46,3 +48,5 @@ private:
     // The text of `span`, its bounds in *startOffset and *endOffset; -1 and -1 with no span.
     QString SpanText(const std::optional<TextSpan>& span, int* startOffset, int* endOffset) const;
 };
+
+} // namespace combinations

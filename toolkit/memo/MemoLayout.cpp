@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace combinations {
+
 namespace {
 
 constexpr qreal FitSlack = 1.0 / 1024; // sums of fractional advances may overshoot by a hair
@@ -169,3 +171,5 @@ void MemoLayout::Glyphs(std::string_view bytes, QString& out)
     for (char c : bytes)
         *p++ = QChar(glyphs[Byte(c)]);
 }
+
+} // namespace combinations

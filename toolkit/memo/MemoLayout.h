@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace combinations {
+
 // Width in pixels of each byte as the memo draws it.
 using AdvanceTable = std::array<qreal, 256>;
 
@@ -149,3 +151,5 @@ void MemoLayout::ForEachVisibleRow(const LineSource& source, TextPosition top, s
                            });
     }
 }
+
+} // namespace combinations

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cmath>
 
+namespace combinations {
+
 MemoPainter::MemoPainter(QPainter& painter, const MemoLayout& layout, Colors colors)
     : m_painter(painter), m_layout(layout), m_colors(std::move(colors))
 {
@@ -134,3 +136,5 @@ QRectF TMemo::CharacterRect(TextPosition p) const
     }
     return {};
 }
+
+} // namespace combinations

@@ -9,6 +9,8 @@
 
 class QPainter;
 
+namespace combinations {
+
 // Draws the memo's rows one at a time: the text, the selected part on the highlight, the
 // selected line break as a space's width of highlight, and the caret.
 class MemoPainter {
@@ -40,3 +42,5 @@ private:
     bool m_caretShown = false;
     QString m_glyphs; // reused from row to row
 };
+
+} // namespace combinations

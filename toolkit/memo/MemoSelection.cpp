@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace combinations {
+
 void MemoSelection::Set(const LineSource& source, TextPosition anchor, TextPosition caret)
 {
     m_anchor = ClampPosition(source, anchor);
@@ -64,3 +66,5 @@ QString DecodedText(const LineSource& source, TextPosition start, TextPosition e
     }
     return text;
 }
+
+} // namespace combinations

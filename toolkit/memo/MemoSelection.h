@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace combinations {
+
 // The memo's selection: from the anchor to the caret, in either order, over a listing it
 // reads through a LineSource. With no selection the anchor is the caret.
 class MemoSelection {
@@ -43,3 +45,5 @@ private:
 QString DecodedText(const LineSource& source, TextPosition start, TextPosition end,
                     std::string& scratch);
 std::uint64_t DecodedLength(const LineSource& source, TextPosition start, TextPosition end);
+
+} // namespace combinations

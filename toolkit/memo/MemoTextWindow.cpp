@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <algorithm>
 
+namespace combinations {
+
 MemoTextWindow MemoTextWindow::Around(const LineSource& source, TextPosition caret,
                                       std::uint64_t firstShown, std::uint64_t lastShown)
 {
@@ -282,3 +284,5 @@ const MemoAccessNotifier& MemoAccessNotifier::Current() const
         Refresh(true);
     return *this;
 }
+
+} // namespace combinations

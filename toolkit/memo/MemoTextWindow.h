@@ -12,6 +12,9 @@
 #include <string>
 
 class QAccessibleEvent;
+
+namespace combinations {
+
 class TMemo;
 
 // The part of the listing a screen reader sees: a listing may hold gigabytes, so it reads a
@@ -130,3 +133,5 @@ private:
     int m_batchDepth = 0;
     bool m_movedInBatch = false;
 };
+
+} // namespace combinations

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdint>
 
+namespace combinations {
+
 // A scroll bar over more lines than its int can count: up to INT_MAX lines each value is a
 // line; beyond, the values spread evenly over the lines, 0 the first and the maximum the last,
 // so the bar spans the whole listing at any size, exact at both ends.
@@ -40,3 +42,5 @@ private:
     __extension__ using Wide = unsigned __int128;
     std::uint64_t m_lastTop;
 };
+
+} // namespace combinations

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace combinations {
+
 namespace {
 
 std::array<QChar, 256> AsQChars(const std::array<char16_t, 256>& table)
@@ -389,3 +391,5 @@ void TMemo::focusOutEvent(QFocusEvent* event)
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
 }
+
+} // namespace combinations

@@ -18,6 +18,8 @@
 class QAction;
 class QMenu;
 
+namespace combinations {
+
 // The character tables of the memo as QChars: what it shows for each byte, and what each byte
 // stands for when copied (see CodePage1251.h).
 const std::array<QChar, 256>& MemoGlyphs();
@@ -170,3 +172,5 @@ private:
     mutable std::string m_scratch;
     mutable std::string m_paintScratch;
 };
+
+} // namespace combinations

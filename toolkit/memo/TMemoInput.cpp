@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QTimerEvent>
 
+namespace combinations {
+
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
     // The actions' shortcuts take these first; this is for keys that reach us anyway.
@@ -152,3 +154,5 @@ void TMemo::mouseDoubleClickEvent(QMouseEvent* event)
     SetSelection({p.line, 0}, {p.line, LineLength(m_lines.Source(), p.line)});
     OfferPrimarySelection();
 }
+
+} // namespace combinations

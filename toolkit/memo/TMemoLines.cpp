@@ -1,5 +1,7 @@
 #include "toolkit/memo/TMemoLines.h"
 
+namespace combinations {
+
 void TMemoLines::Clear()
 {
     m_lines.Clear();
@@ -36,3 +38,5 @@ std::string TMemoLines::Text() const
     m_lines.Read(0, text.data(), text.size());
     return text;
 }
+
+} // namespace combinations

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace combinations {
+
 // The memo's lines, `Memo1->Lines()`: the lines a run reached, computed from their numbers,
 // then the lines added one by one (see ListingLines). Adding is the hot path of a run: for the
 // first change since the view last caught up, it posts one queued call of `changed` to the
@@ -73,3 +75,5 @@ private:
     const LineSource* m_attached = nullptr;
     bool m_syncPending = false;
 };
+
+} // namespace combinations

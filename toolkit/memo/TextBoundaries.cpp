@@ -1,5 +1,7 @@
 #include "toolkit/memo/TextBoundaries.h"
 
+namespace combinations {
+
 namespace {
 
 constexpr QChar LineBreak = u'\n';
@@ -136,3 +138,5 @@ std::optional<TextSpan> SpanAfter(const QString& text, int offset,
         return std::nullopt;
     return SpanAt(text, at->next, type);
 }
+
+} // namespace combinations

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+namespace combinations {
+
 // Character, word, sentence, line and paragraph boundaries over a plain text whose lines are
 // joined with "\n", as screen readers ask for them (at, before and after an offset). Every
 // search walks from the offset to the nearest boundaries only, so it stays as cheap as the
@@ -28,3 +30,5 @@ std::optional<TextSpan> SpanBefore(const QString& text, int offset,
                                    QAccessible::TextBoundaryType type);
 std::optional<TextSpan> SpanAfter(const QString& text, int offset,
                                   QAccessible::TextBoundaryType type);
+
+} // namespace combinations

@@ -5,6 +5,8 @@
 #include <compare>
 #include <cstdint>
 
+namespace combinations {
+
 // A place in the listing: a line and a byte offset in it (0 .. its length).
 struct TextPosition {
     std::uint64_t line = 0;
@@ -49,3 +51,5 @@ inline TextPosition PositionOfOffset(const LineSource& source, std::uint64_t off
     const std::uint64_t line = source.LineAt(offset);
     return ClampPosition(source, {line, offset - source.Offset(line)});
 }
+
+} // namespace combinations
