@@ -1,0 +1,16 @@
+#pragma once
+
+#include "index/ListingIndex.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace combinations {
+
+// The number (0-based) of the line of `index`'s listing whose text, without its CR LF, is
+// `text`: the inverse of ListingIndex::Line, one descent of the call tree. Empty when `text` is
+// no line of that listing.
+std::optional<std::uint64_t> RankOfLine(const ListingIndex& index, std::string_view text);
+
+} // namespace combinations
