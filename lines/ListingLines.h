@@ -28,6 +28,8 @@ public:
     // The run's lines reached so far, and the lines added after them.
     std::uint64_t Reached() const noexcept { return m_run.Reached(); }
     std::uint64_t Added() const noexcept { return m_added.Count(); }
+    // The run's own lines, as the search reads them.
+    const ComputedListing& Run() const noexcept { return m_run; }
 
     std::uint64_t Count() const noexcept override { return Reached() + Added(); }
     std::string_view Line(std::uint64_t index, std::string& scratch) const override;

@@ -5,6 +5,7 @@
 #include "toolkit/Application.h"
 #include "toolkit/FileSave.h"
 #include "ui/AppIcon.h"
+#include "ui/ListingCommands.h"
 #include "ui_Unit1.h"
 
 #include <QAccessible>
@@ -134,6 +135,8 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm
     // button, so Enter elsewhere does nothing.
     Button1->setAutoDefault(true);
     StopOnEscape();
+    // A run or a save changes or reads the listing: no go-to or find meanwhile.
+    m_commands = new ListingCommands(*this, *Memo1, [this] { return m_running || m_saving; });
     CSpinEdit1->SetValue(3);
     CSpinEdit1->setToolTip(QString("Число букв, не больше %1").arg(MaxCount));
     m_saveDialog = std::make_unique<TSaveDialog>();

@@ -15,6 +15,8 @@ class TForm1;
 
 namespace combinations {
 
+class ListingCommands;
+
 // The main window: the listing, the count field and the Go button.
 class TForm1 : public TForm {
 public:
@@ -35,6 +37,8 @@ public:
     // The caption from the form description, without the progress a run adds to the title.
     const QString& Caption() const { return m_caption; }
     ReaderProgress& RunProgress() { return *m_readerProgress; }
+    // Go to a line and find, on the listing.
+    ListingCommands& Commands() { return *m_commands; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -64,6 +68,7 @@ private:
     QElapsedTimer m_titleTold;
     // The progress as screen readers announce it: the title's change is not voiced.
     ReaderProgress* m_readerProgress;
+    ListingCommands* m_commands;
 };
 
 extern TForm1* Form1;

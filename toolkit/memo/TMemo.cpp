@@ -369,7 +369,19 @@ QMenu* TMemo::CreateContextMenu(QWidget* parent)
     auto* menu = new QMenu(parent);
     menu->addAction(m_copyAction);
     menu->addAction(m_selectAllAction);
+    if (!m_contextActions.isEmpty())
+        menu->addSeparator();
+    for (const QPointer<QAction>& action : m_contextActions) {
+        if (action)
+            menu->addAction(action);
+    }
     return menu;
+}
+
+void TMemo::AddContextActions(const QList<QAction*>& actions)
+{
+    for (QAction* action : actions)
+        m_contextActions.append(action);
 }
 
 void TMemo::contextMenuEvent(QContextMenuEvent* event)

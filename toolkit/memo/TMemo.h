@@ -10,6 +10,8 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -69,8 +71,11 @@ public:
     // enabled while there is a selection (see copyAvailable), select-all while there are lines.
     QAction* CopyAction() const noexcept { return m_copyAction; }
     QAction* SelectAllAction() const noexcept { return m_selectAllAction; }
-    // The context menu with those actions; the caller owns the menu.
+    // The context menu with those actions, then the added ones; the caller owns the menu.
     QMenu* CreateContextMenu(QWidget* parent);
+    // Commands of the window on the listing, at the end of the context menu (after a
+    // separator). The memo does not own them.
+    void AddContextActions(const QList<QAction*>& actions);
 
     // The top line and the start of the first of its rows in sight.
     TextPosition Top() const noexcept { return m_top; }
@@ -167,6 +172,7 @@ private:
     int m_syncCount = 0;
     QAction* m_copyAction;
     QAction* m_selectAllAction;
+    QList<QPointer<QAction>> m_contextActions;
     std::unique_ptr<MemoAccessNotifier> m_access;
     // Room for a line the source builds; one for reading, one for painting.
     mutable std::string m_scratch;

@@ -60,6 +60,8 @@ public:
     // listings (a run's text may be gigabytes; the toolkit's SaveToFile streams it).
     std::string Text() const;
     const ListingLines& Lines() const noexcept { return m_lines; }
+    // The listing the lines are computed from, as a search over the text reads it.
+    const ComputedListing& Listing() const noexcept { return m_lines.Run(); }
 
 private:
     void Changed()

@@ -1,0 +1,400 @@
+#include "index/ListingIndex.h"
+#include "reference/Reference.h"
+#include "ui/FindText.h"
+#include "ui/GoToLine.h"
+#include "ui/ListingCommands.h"
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+using namespace combinations;
+
+namespace {
+
+template <class Dialog> Dialog* ShownDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = dynamic_cast<Dialog*>(widget);
+        if (dialog != nullptr && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Acts on the first dialog of type `Dialog` that comes up, once it is shown: the commands open
+// theirs with exec(), or (the search's progress) show it while they wait.
+template <class Dialog> void WhenShown(std::function<void(Dialog&)> act, bool* seen = nullptr)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act), seen] {
+        Dialog* dialog = ShownDialog<Dialog>();
+        if (dialog == nullptr)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (seen != nullptr)
+            *seen = true;
+        act(*dialog);
+    });
+    timer->start();
+}
+
+// Types `text` into a dialog's field and presses Enter.
+void Enter(QLineEdit& field, const QString& text)
+{
+    field.selectAll();
+    QTest::keyClick(&field, Qt::Key_Delete);
+    // QtTest types ASCII only; the rest is pasted, as it mostly is into a find field.
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        QTest::keyClicks(&field, text);
+    else
+        field.insert(text);
+    QTest::keyClick(&field, Qt::Key_Return);
+}
+
+QString Latin1(const std::string& bytes)
+{
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+class TestGoToFind : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void goesToTheLineAndShowsIt_data();
+    void goesToTheLineAndShowsIt();
+    void refusesABadOrOutOfRangeNumber_data();
+    void refusesABadOrOutOfRangeNumber();
+    void theContextMenuOffersBothCommands();
+    void findsAWholeLineAtOnce_data();
+    void findsAWholeLineAtOnce();
+    void findsATextForwardThenBackward();
+    void wrapsPastTheEndOnlyWhenAsked();
+    void notFoundIsSaid();
+    void aTextTheEncodingCannotHoldIsRefused();
+    void aLongSearchShowsProgressAndCancels();
+    void aCloseDuringASearchStopsItFirst();
+    void nothingToGoToOrFindIsRefused();
+
+private:
+    // The window's listing: every line of a run on `count` letters, then a report line.
+    void List(int count);
+    ListingCommands& Commands() { return Form1->Commands(); }
+    TMemo& Memo() { return *Form1->Memo1; }
+    // Asks the dialog for `text` and finds it forward, with wrapping as given.
+    void FindText(const QString& text, bool wrap);
+    bool CaretLineInView() const
+    {
+        const TMemo& memo = *Form1->Memo1;
+        const std::uint64_t line = memo.Caret().line;
+        return line >= memo.TopLine() &&
+               line < memo.TopLine() + static_cast<std::uint64_t>(memo.VisibleRowCount());
+    }
+    QString SelectedText() const { return Form1->Memo1->SelectedText(); }
+    // A key on the window, as a user presses it there (after a dialog it is active again).
+    static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTest::keyClick(Form1->Memo1, key, modifiers);
+    }
+    QString m_told;
+};
+
+void TestGoToFind::init()
+{
+    Form1 = new TForm1;
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    m_told.clear();
+}
+
+void TestGoToFind::cleanup()
+{
+    delete Form1;
+    Form1 = nullptr;
+}
+
+void TestGoToFind::List(int count)
+{
+    TMemoLines& lines = *Memo().Lines();
+    lines.StartRun(count);
+    lines.AddReached(ListingIndex(count).Lines());
+    lines.Add("\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: 0:00:00.001");
+    QCoreApplication::sendPostedEvents();
+}
+
+void TestGoToFind::FindText(const QString& text, bool wrap)
+{
+    WhenShown<FindTextDialog>([text, wrap](FindTextDialog& dialog) {
+        dialog.WrapBox()->setChecked(wrap);
+        Enter(*dialog.Field(), text);
+    });
+    Commands().AskAndFind();
+}
+
+void TestGoToFind::goesToTheLineAndShowsIt_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<quint64>("line"); // 1-based; 0: the report line, the last
+    QTest::addColumn<bool>("grouped"); // typed in groups of three, as the dialog shows numbers
+    QTest::newRow("N=5 first") << 5 << quint64{1} << false;
+    QTest::newRow("N=5 middle") << 5 << quint64{14} << false;
+    QTest::newRow("N=5 last enumeration line") << 5 << quint64{ListingIndex(5).Lines()} << false;
+    QTest::newRow("N=5 the report line") << 5 << quint64{0} << false;
+    QTest::newRow("N=25 first") << 25 << quint64{1} << false;
+    QTest::newRow("N=25 middle, grouped") << 25 << quint64{47'000'000'007} << true;
+    QTest::newRow("N=25 last enumeration line") << 25 << quint64{ListingIndex(25).Lines()} << false;
+    QTest::newRow("N=25 the report line") << 25 << quint64{0} << true;
+}
+
+void TestGoToFind::goesToTheLineAndShowsIt()
+{
+    QFETCH(int, count);
+    QFETCH(quint64, line);
+    QFETCH(bool, grouped);
+    List(count);
+    const std::uint64_t wanted = line == 0 ? Memo().Lines()->Count() : line;
+    const QString typed = grouped ? GroupedNumber(wanted) : QString::number(wanted);
+    QString refusal;
+    WhenShown<GoToLineDialog>([&](GoToLineDialog& dialog) {
+        Enter(*dialog.Field(), typed);
+        refusal = dialog.Refusal();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    Commands().GoToLine();
+    QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+    QCOMPARE(Memo().Caret(), (TextPosition{wanted - 1, 0}));
+    QVERIFY(!Memo().HasSelection());
+    QVERIFY(CaretLineInView());
+    if (count == 5 && line != 0) {
+        QCOMPARE(Memo().Lines()->Line(wanted - 1), ReferenceLines(count)[wanted - 1]);
+    } else if (line == 0) {
+        QVERIFY(Memo().Lines()->Line(wanted - 1).starts_with("\xC2\xF0\xE5\xEC\xFF"));
+    }
+}
+
+void TestGoToFind::refusesABadOrOutOfRangeNumber_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("zero") << "0";
+    QTest::newRow("past the report line") << "29";
+    QTest::newRow("far past") << "99999999999999999999999";
+    QTest::newRow("negative") << "-3";
+    QTest::newRow("not a number") << "abc";
+    QTest::newRow("empty") << "";
+    QTest::newRow("fraction") << "2.5";
+}
+
+void TestGoToFind::refusesABadOrOutOfRangeNumber()
+{
+    QFETCH(QString, typed);
+    List(5);
+    Memo().MoveCaret({3, 2}, false);
+    QString refusal;
+    bool stayedOpen = false;
+    WhenShown<GoToLineDialog>([&](GoToLineDialog& dialog) {
+        QVERIFY(dialog.Refusal().isEmpty());
+        Enter(*dialog.Field(), typed);
+        stayedOpen = dialog.isVisible();
+        refusal = dialog.Refusal();
+        dialog.reject();
+    });
+    Commands().GoToLine();
+    QVERIFY(stayedOpen);
+    QVERIFY2(refusal.contains(QStringLiteral("от 1 до 28")), qPrintable(refusal));
+    QCOMPARE(Memo().Caret(), (TextPosition{3, 2}));
+}
+
+void TestGoToFind::theContextMenuOffersBothCommands()
+{
+    List(5);
+    std::unique_ptr<QMenu> menu(Memo().CreateContextMenu(nullptr));
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts.append(action->text());
+    QVERIFY2(texts.contains(QStringLiteral("Перейти к строке…")), qPrintable(texts.join('|')));
+    QVERIFY(texts.contains(QStringLiteral("Найти…")));
+    QCOMPARE(Commands().GoToLineAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+    QCOMPARE(Commands().FindAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+
+    // The window's key opens the dialog wherever the focus is.
+    Form1->CSpinEdit1->setFocus();
+    bool seen = false;
+    WhenShown<GoToLineDialog>([](GoToLineDialog& dialog) { dialog.reject(); }, &seen);
+    QTest::keyClick(Form1, Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(seen);
+}
+
+void TestGoToFind::findsAWholeLineAtOnce_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<quint64>("line");
+    QTest::newRow("N=5 first") << 5 << quint64{0};
+    QTest::newRow("N=5 last") << 5 << quint64{13};
+    QTest::newRow("N=25 deep") << 25 << quint64{77'777'777'777};
+}
+
+void TestGoToFind::findsAWholeLineAtOnce()
+{
+    QFETCH(int, count);
+    QFETCH(quint64, line);
+    List(count);
+    // From past it, so that only wrapping finds it.
+    Memo().MoveCaret({line + 1, 0}, false);
+    const std::string text = ListingIndex(count).Line(line);
+    FindText(Latin1(text), true);
+    QCOMPARE(Memo().Anchor(), (TextPosition{line, 0}));
+    QCOMPARE(Memo().Caret(), (TextPosition{line, text.size()}));
+    QVERIFY(CaretLineInView());
+}
+
+void TestGoToFind::findsATextForwardThenBackward()
+{
+    List(5);
+    // "((ab)" stands in lines whose text starts with it; the reference says where.
+    const std::vector<std::string> lines = ReferenceLines(5);
+    std::vector<TextPosition> places;
+    for (std::uint64_t i = 0; i < lines.size(); ++i) {
+        for (std::size_t at = lines[i].find("(ab)"); at != std::string::npos;
+             at = lines[i].find("(ab)", at + 1))
+            places.push_back({i, at});
+    }
+    QVERIFY(places.size() >= 3);
+    Memo().MoveCaret({}, false);
+    FindText(QStringLiteral("(ab)"), false);
+    QCOMPARE(Memo().Anchor(), places[0]);
+    QCOMPARE(SelectedText(), QStringLiteral("(ab)"));
+    Press(Qt::Key_F3);
+    QCOMPARE(Memo().Anchor(), places[1]);
+    Press(Qt::Key_F3);
+    QCOMPARE(Memo().Anchor(), places[2]);
+    Press(Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(Memo().Anchor(), places[1]);
+    QCOMPARE(Memo().Caret(), (TextPosition{places[1].line, places[1].offset + 4}));
+    QVERIFY(CaretLineInView());
+}
+
+void TestGoToFind::wrapsPastTheEndOnlyWhenAsked()
+{
+    List(5);
+    const std::string first = ReferenceLines(5)[0]; // "(((((ab)c)d)e)" and the like
+    const QString needle = Latin1(first.substr(0, 4));
+    const std::uint64_t last = Memo().Lines()->Count() - 1;
+    Memo().MoveCaret({last, 0}, false);
+    WhenShown<QMessageBox>([this](QMessageBox& box) {
+        m_told = box.text();
+        box.accept();
+    });
+    FindText(needle, false);
+    QVERIFY2(m_told.contains(QStringLiteral("не найден до конца")), qPrintable(m_told));
+    QCOMPARE(Memo().Caret(), (TextPosition{last, 0}));
+
+    FindText(needle, true);
+    QCOMPARE(Memo().Anchor(), (TextPosition{0, 0}));
+    QCOMPARE(SelectedText(), needle);
+    QVERIFY(Commands().LastQuery().wrap);
+}
+
+void TestGoToFind::notFoundIsSaid()
+{
+    List(5);
+    Memo().MoveCaret({4, 1}, false);
+    WhenShown<QMessageBox>([this](QMessageBox& box) {
+        m_told = box.text();
+        box.accept();
+    });
+    FindText(QStringLiteral("ba"), true);
+    QCOMPARE(m_told, QStringLiteral("Текст «ba» не найден."));
+    QCOMPARE(Memo().Caret(), (TextPosition{4, 1}));
+}
+
+void TestGoToFind::aTextTheEncodingCannotHoldIsRefused()
+{
+    List(5);
+    QString refusal;
+    bool stayedOpen = false;
+    WhenShown<FindTextDialog>([&](FindTextDialog& dialog) {
+        Enter(*dialog.Field(), QStringLiteral("ab☺"));
+        stayedOpen = dialog.isVisible();
+        refusal = dialog.Refusal();
+        dialog.reject();
+    });
+    Commands().AskAndFind();
+    QVERIFY(stayedOpen);
+    QVERIFY2(refusal.contains(QStringLiteral("«☺»")), qPrintable(refusal));
+    QVERIFY(refusal.contains(QStringLiteral("Windows-1251")));
+    QVERIFY(Commands().LastQuery().text.isEmpty());
+
+    // Cyrillic is held, so it is searched for (and is in no line).
+    QCOMPARE(ListingBytes(QStringLiteral("Время")),
+             std::optional<std::string>("\xC2\xF0\xE5\xEC\xFF"));
+    QString missing;
+    QCOMPARE(ListingBytes(QStringLiteral("a😀b"), &missing), std::nullopt);
+    QCOMPARE(missing, QStringLiteral("😀"));
+}
+
+void TestGoToFind::aLongSearchShowsProgressAndCancels()
+{
+    // At N = 25 the text is tens of terabytes: a text in no line is searched for long.
+    List(25);
+    Memo().MoveCaret({5, 0}, false);
+    bool seen = false;
+    WhenShown<QProgressDialog>(
+        [](QProgressDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }, &seen);
+    FindText(QStringLiteral("zz"), true);
+    QVERIFY(seen);
+    QVERIFY(!Commands().Searching());
+    QCOMPARE(Memo().Caret(), (TextPosition{5, 0}));
+    QVERIFY(Form1->isVisible());
+}
+
+void TestGoToFind::aCloseDuringASearchStopsItFirst()
+{
+    List(25);
+    bool seen = false;
+    bool searchingAtClose = false;
+    WhenShown<QProgressDialog>(
+        [&](QProgressDialog&) {
+            searchingAtClose = Commands().Searching();
+            Form1->close();
+        },
+        &seen);
+    FindText(QStringLiteral("zz"), true);
+    QVERIFY(seen);
+    QVERIFY(searchingAtClose);
+    QVERIFY(!Commands().Searching());
+    QVERIFY(!Form1->isVisible());
+}
+
+void TestGoToFind::nothingToGoToOrFindIsRefused()
+{
+    // An empty listing: no dialog comes up.
+    bool seen = false;
+    WhenShown<QDialog>([](QDialog& dialog) { dialog.reject(); }, &seen);
+    Commands().GoToLine();
+    Commands().AskAndFind();
+    QTest::qWait(50);
+    QVERIFY(!seen);
+}
+
+QTEST_MAIN(TestGoToFind)
+#include "tst_gotofind.moc"

@@ -1,0 +1,22 @@
+#include "ui/FieldRefusal.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace combinations {
+
+void RefuseField(QLineEdit& field, QLabel& label, const QString& why)
+{
+    QApplication::beep();
+    label.setText(why);
+    label.show();
+    field.setAccessibleDescription(why);
+    field.selectAll();
+    field.setFocus();
+    QAccessibleEvent refused(&label, QAccessible::Alert);
+    QAccessible::updateAccessibility(&refused);
+}
+
+} // namespace combinations

@@ -1,0 +1,174 @@
+#include "ui/ListingCommands.h"
+
+#include "search/ListingSearch.h"
+#include "toolkit/memo/TMemo.h"
+#include "ui/FindProgress.h"
+#include "ui/GoToLine.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QToolTip>
+
+namespace combinations {
+
+namespace {
+
+// The position just after byte `offset` - 1 of the text, the end of the text included.
+TextPosition PositionAfter(const LineSource& source, std::uint64_t end)
+{
+    if (end >= source.TextBytes())
+        return EndPosition(source);
+    return PositionOfOffset(source, end);
+}
+
+} // namespace
+
+ListingCommands::ListingCommands(QWidget& window, TMemo& memo, std::function<bool()> busy)
+    : QObject(&window), m_window(window), m_memo(memo), m_busy(std::move(busy)),
+      m_goAction(new QAction(QStringLiteral("Перейти к строке…"), this)),
+      m_findAction(new QAction(QStringLiteral("Найти…"), this))
+{
+    // The actions are in the context menu only, where they show their keys; the keys are the
+    // window's, wherever the focus is in it.
+    m_goAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    m_findAction->setShortcut(QKeySequence::Find);
+    connect(m_goAction, &QAction::triggered, this, &ListingCommands::GoToLine);
+    connect(m_findAction, &QAction::triggered, this, &ListingCommands::AskAndFind);
+    memo.AddContextActions({m_goAction, m_findAction});
+    const auto key = [this](const QKeySequence& keys, auto slot) {
+        auto* shortcut = new QShortcut(keys, &m_window);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    key(m_goAction->shortcut(), [this] { GoToLine(); });
+    key(m_findAction->shortcut(), [this] { AskAndFind(); });
+    key(QKeySequence(Qt::Key_F3), [this] { FindAgain(SearchDirection::Forward); });
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindAgain(SearchDirection::Backward); });
+    // The menu's items are enabled as the commands are when it opens; a close of the window
+    // during a search waits for it.
+    memo.installEventFilter(this);
+    window.installEventFilter(this);
+}
+
+bool ListingCommands::eventFilter(QObject* object, QEvent* event)
+{
+    if (object == &m_memo && event->type() == QEvent::ContextMenu) {
+        const bool enabled = m_memo.Lines()->Count() > 0 && !m_busy() && !m_searching;
+        m_goAction->setEnabled(enabled);
+        m_findAction->setEnabled(enabled);
+    }
+    if (object == &m_window && event->type() == QEvent::Close && m_searching) {
+        // The searching thread reads the listing: it stops first, then the window closes.
+        m_cancel = true;
+        m_closeAfterSearch = true;
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(object, event);
+}
+
+bool ListingCommands::Available()
+{
+    if (m_memo.Lines()->Count() > 0 && !m_busy() && !m_searching)
+        return true;
+    QApplication::beep();
+    return false;
+}
+
+void ListingCommands::GoToLine()
+{
+    if (!Available())
+        return;
+    const std::uint64_t count = m_memo.Lines()->Count();
+    GoToLineDialog dialog(count, m_memo.Caret().line + 1, &m_window);
+    if (dialog.exec() != QDialog::Accepted || m_memo.Lines()->Count() != count)
+        return;
+    m_memo.MoveCaret({dialog.Line() - 1, 0}, false);
+}
+
+void ListingCommands::AskAndFind()
+{
+    if (!Available())
+        return;
+    FindTextDialog dialog(m_query, &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_query = dialog.Query();
+    Find(SearchDirection::Forward);
+}
+
+void ListingCommands::FindAgain(SearchDirection direction)
+{
+    if (m_query.bytes.empty()) {
+        AskAndFind();
+        return;
+    }
+    if (Available())
+        Find(direction);
+}
+
+void ListingCommands::Find(SearchDirection direction)
+{
+    const LineSource& source = m_memo.Lines()->Source();
+    const TextPosition start = std::min(m_memo.Anchor(), m_memo.Caret());
+    const TextPosition end = std::max(m_memo.Anchor(), m_memo.Caret());
+    SearchRequest request;
+    request.needle = m_query.bytes;
+    request.direction = direction;
+    request.wrap = m_query.wrap;
+    // Forward from the end of the selection, backward from its start: a match just found is
+    // passed over.
+    request.from = TextOffset(source, direction == SearchDirection::Forward ? end : start);
+
+    m_searching = true;
+    m_cancel = false;
+    SearchResult result;
+    {
+        struct SearchEnd {
+            bool& searching;
+            ~SearchEnd() { searching = false; }
+        } searchEnd{m_searching};
+        const ListingSearch search(m_memo.Lines()->Listing());
+        result = FindShowingProgress(search, request, m_cancel, m_query.text, &m_window);
+    }
+    if (m_closeAfterSearch) {
+        m_window.close();
+        return;
+    }
+    switch (result.status) {
+    case SearchResult::Status::Cancelled:
+        return;
+    case SearchResult::Status::NotFound:
+        QApplication::beep();
+        Tell(m_query.wrap ? QStringLiteral("Текст «%1» не найден.").arg(m_query.text)
+             : direction == SearchDirection::Forward
+                 ? QStringLiteral("Текст «%1» не найден до конца листинга.").arg(m_query.text)
+                 : QStringLiteral("Текст «%1» не найден до начала листинга.").arg(m_query.text));
+        return;
+    case SearchResult::Status::Found:
+        break;
+    }
+    const TextPosition from = PositionOfOffset(source, result.match.offset);
+    const TextPosition to = PositionAfter(source, result.match.offset + result.match.length);
+    // The caret goes to the match's start and then selects it: both ends come into view, the
+    // end last, and screen readers hear the line.
+    m_memo.MoveCaret(from, false);
+    m_memo.MoveCaret(to, true);
+    if (result.wrapped) {
+        QToolTip::showText(m_memo.mapToGlobal(m_memo.rect().center()),
+                           direction == SearchDirection::Forward
+                               ? QStringLiteral("Поиск продолжен с начала листинга.")
+                               : QStringLiteral("Поиск продолжен с конца листинга."),
+                           &m_memo);
+    }
+}
+
+void ListingCommands::Tell(const QString& text)
+{
+    QMessageBox::information(&m_window, QStringLiteral("Найти"), text);
+}
+
+} // namespace combinations
