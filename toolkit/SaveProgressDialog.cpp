@@ -1,6 +1,7 @@
 #include "toolkit/SaveProgressDialog.h"
 
 #include "text/Units.h"
+#include "toolkit/WorkProgress.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,15 +18,7 @@ constexpr int Steps = 1000;
 SaveProgressDialog::SaveProgressDialog(WriteCancel& cancel, std::uint64_t size, QWidget* parent)
     : QProgressDialog(parent), m_cancel(cancel), m_size(size)
 {
-    setWindowTitle(QStringLiteral("Сохранение"));
-    setAutoClose(false);
-    setAutoReset(false);
-    setMinimumDuration(0);
-    setRange(0, Steps);
-    setCancelButtonText(QStringLiteral("Отмена"));
-    // The dialog stays up after Cancel until the writing thread has stopped.
-    QObject::disconnect(this, &QProgressDialog::canceled, this, &QProgressDialog::cancel);
-    QObject::connect(this, &QProgressDialog::canceled, this, [this] { RequestCancel(); });
+    SetUpWorkDialog(*this, QStringLiteral("Сохранение"), Steps, [this] { RequestCancel(); });
     Update(0);
 }
 
