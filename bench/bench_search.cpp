@@ -65,9 +65,19 @@ void RankTable()
     }
 }
 
+// GB/s, or a dash where nothing was scanned.
+std::string Rate(double bytes, double seconds)
+{
+    if (seconds < 1e-3)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", bytes / seconds / 1e9);
+    return text;
+}
+
 // Seconds and GB/s of finding, from the start, a needle that is not in the text: two made of
-// bytes the lines have, scanned through, and one with letters no line has, which only the
-// report line could hold.
+// bytes the lines have (one across two lines), scanned through, and one with letters no line has,
+// which only the report line could hold.
 void FindTable()
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -80,7 +90,7 @@ void FindTable()
         listing.SetReached(listing.Index().Lines());
         listing.SetReport(FormatElapsed(0));
         const ListingSearch search(listing);
-        for (const char* needle : {"(b)", "(abcdefghijklmnopqrts)", "xyz"}) {
+        for (const char* needle : {"(b)", "(acb)\r\n", "xyz"}) {
             double seconds[2];
             for (int t = 0; t < 2; ++t) {
                 const SearchRequest request{needle, 0, SearchDirection::Forward, true,
@@ -91,9 +101,13 @@ void FindTable()
                 });
             }
             const double bytes = static_cast<double>(listing.TextBytes());
-            std::printf("| %d | %llu | `%s` | %.3f | %.2f | %.3f | %.2f |\n", n,
-                        static_cast<unsigned long long>(listing.TextBytes()), needle, seconds[0],
-                        bytes / seconds[0] / 1e9, seconds[1], bytes / seconds[1] / 1e9);
+            std::string shown = needle;
+            if (shown.ends_with("\r\n"))
+                shown.replace(shown.size() - 2, 2, "\\r\\n");
+            std::printf("| %d | %llu | `%s` | %.6f | %s | %.6f | %s |\n", n,
+                        static_cast<unsigned long long>(listing.TextBytes()), shown.c_str(),
+                        seconds[0], Rate(bytes, seconds[0]).c_str(), seconds[1],
+                        Rate(bytes, seconds[1]).c_str());
         }
     }
 }
