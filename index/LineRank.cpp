@@ -9,9 +9,10 @@ namespace {
 
 constexpr WideCount Max64 = UINT64_MAX;
 
-// Readings given up on before a text counts as no line: only counts above UniqueLineLetters
-// read a byte more than one way, and a wrong reading of a line fails within a pair or two.
-constexpr std::size_t MaxGuesses = 1u << 16;
+// The bytes a reading may look at, in readings of the text's length, before the text counts as
+// no line. Only counts above UniqueLineLetters read a byte more than one way, and a wrong
+// reading of a line fails within a pair or two, so a line takes about one reading.
+constexpr std::size_t MaxReadings = 64;
 
 WideCount AddSaturated(WideCount a, WideCount b) noexcept
 {
@@ -54,7 +55,8 @@ struct End {
 class Reading {
 public:
     Reading(std::string_view text, std::uint32_t letters, WideCount lines)
-        : m_text(text), m_letters(letters), m_lines(lines), m_pairs((text.size() - letters) / 2)
+        : m_text(text), m_letters(letters), m_lines(lines), m_pairs((text.size() - letters) / 2),
+          m_maxWork(MaxReadings * (text.size() + 64))
     {
     }
 
@@ -75,19 +77,21 @@ private:
     bool NextOpen(State& s);
     bool NextClose(State& s);
     bool TakePair(State& s, std::uint32_t close) const noexcept;
-    bool MiddleIsLetters(const State& s) const noexcept;
+    bool MiddleIsLetters(const State& s) noexcept;
 
     std::string_view m_text;
     std::uint32_t m_letters;
     WideCount m_lines;
     std::size_t m_pairs;
+    std::size_t m_maxWork;
+    std::size_t m_work = 0; // bytes looked at
     std::vector<State> m_guesses;
 };
 
 // Reads up to the next "(" from the front: its letter in s.open.
 bool Reading::NextOpen(State& s)
 {
-    while (s.front.pos < m_text.size()) {
+    while (s.front.pos < m_text.size() && ++m_work <= m_maxWork) {
         const char c = m_text[s.front.pos];
         const bool letter = s.front.letter < m_letters && c == LetterAt(s.front.letter);
         if (c == '(') {
@@ -110,7 +114,7 @@ bool Reading::NextOpen(State& s)
 // Reads back to the next ")" from the back, and takes the pair.
 bool Reading::NextClose(State& s)
 {
-    while (s.back.pos > 0) {
+    while (s.back.pos > 0 && ++m_work <= m_maxWork) {
         const char c = m_text[s.back.pos - 1];
         const bool letter = s.back.letter > 0 && c == LetterAt(s.back.letter - 1);
         if (c == ')') {
@@ -151,11 +155,12 @@ bool Reading::TakePair(State& s, std::uint32_t close) const noexcept
 }
 
 // Between the innermost "(" and ")" stand exactly the letters not read yet.
-bool Reading::MiddleIsLetters(const State& s) const noexcept
+bool Reading::MiddleIsLetters(const State& s) noexcept
 {
     if (s.front.pos > s.back.pos || s.front.letter > s.back.letter ||
         s.back.pos - s.front.pos != s.back.letter - s.front.letter)
         return false;
+    m_work += s.back.pos - s.front.pos;
     for (std::size_t i = 0; i < s.back.pos - s.front.pos; ++i) {
         if (m_text[s.front.pos + i] != LetterAt(s.front.letter + i))
             return false;
@@ -168,14 +173,13 @@ std::optional<std::uint64_t> Reading::Rank()
     State s;
     s.front = {0, 0};
     s.back = {m_text.size(), m_letters};
-    std::size_t guesses = 0;
     for (;;) {
         bool ok = true;
         while (ok && s.pair < m_pairs)
             ok = (s.haveOpen || NextOpen(s)) && NextClose(s);
         if (ok && MiddleIsLetters(s))
             return static_cast<std::uint64_t>(s.rank);
-        if (m_guesses.empty() || ++guesses > MaxGuesses)
+        if (m_guesses.empty() || m_work > m_maxWork)
             return std::nullopt;
         s = m_guesses.back();
         m_guesses.pop_back();

@@ -1,4 +1,5 @@
 #include "enumeration/Combinations.h"
+#include "index/Count.h"
 #include "index/LineRank.h"
 #include "index/ListingIndex.h"
 #include "reference/Reference.h"
@@ -143,6 +144,24 @@ TEST(RankOfLine, ReadsLettersThatAreBrackets)
         ASSERT_TRUE(rank.has_value()) << "line " << k;
         // Such a text may be more than one line: the rank is one with that text.
         ASSERT_EQ(index.Line(*rank), line) << "line " << k;
+    }
+}
+
+// At the largest count a line of two million characters, through thousands of letters that
+// are brackets, ranks; copies of it with one byte changed in its middle, at its ends or in its
+// brackets rank to nothing.
+TEST(RankOfLine, AtTheLargestCountReadsLongLines)
+{
+    const ListingIndex index(MaxCount);
+    // The chain [0, N-1], [1, N-1], ... [d, N-1] is line 2d.
+    const std::uint64_t d = 600000;
+    const std::string line = index.Line(2 * d);
+    ASSERT_EQ(RankOfLine(index, line), 2 * d);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{1}, 2 * d - 1, 2 * d + 1,
+                                 line.size() / 2 + d / 2, line.size() - 2, line.size() - 1}) {
+        std::string changed = line;
+        changed[at] = changed[at] == 'x' ? 'y' : 'x';
+        EXPECT_EQ(RankOfLine(index, changed), std::nullopt) << "byte " << at;
     }
 }
 
