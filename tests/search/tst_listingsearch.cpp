@@ -234,6 +234,21 @@ TEST(ListingSearch, FindsOnlyWhatTheRunHasReached)
     EXPECT_EQ(search.Find({later + "\r\n", 0, SearchDirection::Forward, true, 2}).status,
               Status::NotFound);
     EXPECT_EQ(search.Find({"", 0, SearchDirection::Forward, true, 2}).status, Status::NotFound);
+
+    // A run stopped there: its report line follows the lines reached, and a needle with bytes
+    // no line has is found where it reaches into that line.
+    const std::string report = FormatElapsed(77);
+    listing.SetReport(report);
+    const std::string across = ")\r\n" + report.substr(0, 4);
+    const SearchResult got = search.Find({across, 0, SearchDirection::Forward, false, 2});
+    EXPECT_EQ(got.status, Status::Found);
+    EXPECT_EQ(got.match.offset, listing.Offset(100) - 3);
+    EXPECT_EQ(
+        search.Find({across, got.match.offset + 1, SearchDirection::Forward, false, 2}).status,
+        Status::NotFound);
+    EXPECT_EQ(search.Find({across, got.match.offset + 1, SearchDirection::Backward, false, 2})
+                  .match.offset,
+              got.match.offset);
     EXPECT_EQ(
         search
             .Find({std::string(listing.TextBytes() + 1, '('), 0, SearchDirection::Forward, true, 2})
@@ -248,7 +263,7 @@ TEST(ListingSearch, EndsSoonOnceCancelled)
     ComputedListing listing(20);
     listing.SetReached(listing.Index().Lines());
     const ListingSearch search(listing);
-    const SearchRequest request{"nowhere", 0, SearchDirection::Forward, true, 1};
+    const SearchRequest request{"(b)", 0, SearchDirection::Forward, true, 1};
 
     std::atomic<bool> cancel{true};
     EXPECT_EQ(search.Find(request, {}, &cancel).status, Status::Cancelled);
