@@ -57,6 +57,7 @@ FindTextDialog::FindTextDialog(const FindQuery& last, QWidget* parent)
       m_wrap(new QCheckBox(QStringLiteral("Искать по кругу"), this)), m_refusal(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Найти"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* prompt = new QLabel(QStringLiteral("Что искать:"), this);
     prompt->setBuddy(m_field);
     m_field->setAccessibleName(QStringLiteral("Что искать"));

@@ -39,6 +39,7 @@ GoToLineDialog::GoToLineDialog(std::uint64_t count, std::uint64_t current, QWidg
     : QDialog(parent), m_count(count), m_field(new QLineEdit(this)), m_refusal(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Перейти к строке"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* prompt =
         new QLabel(QStringLiteral("Номер строки (от 1 до %1):").arg(GroupedNumber(count)), this);
     prompt->setBuddy(m_field);

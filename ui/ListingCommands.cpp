@@ -87,6 +87,8 @@ void ListingCommands::GoToLine()
     if (dialog.exec() != QDialog::Accepted || m_memo.Lines()->Count() != count)
         return;
     m_memo.MoveCaret({dialog.Line() - 1, 0}, false);
+    // Where the caret is seen, and where screen readers read the line.
+    m_memo.setFocus(Qt::OtherFocusReason);
 }
 
 void ListingCommands::AskAndFind()
@@ -157,6 +159,7 @@ void ListingCommands::Find(SearchDirection direction)
     // end last, and screen readers hear the line.
     m_memo.MoveCaret(from, false);
     m_memo.MoveCaret(to, true);
+    m_memo.setFocus(Qt::OtherFocusReason);
     if (result.wrapped) {
         QToolTip::showText(m_memo.mapToGlobal(m_memo.rect().center()),
                            direction == SearchDirection::Forward

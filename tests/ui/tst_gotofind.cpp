@@ -70,6 +70,13 @@ QString Latin1(const std::string& bytes)
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+// The last line of the enumeration but its first bracket: in no other line, and no line.
+QString InLastLineOnly(int count)
+{
+    const ListingIndex index(count);
+    return Latin1(index.Line(index.Lines() - 1).substr(1));
+}
+
 } // namespace
 
 class TestGoToFind : public QObject {
@@ -184,6 +191,7 @@ void TestGoToFind::goesToTheLineAndShowsIt()
     QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
     QCOMPARE(Memo().Caret(), (TextPosition{wanted - 1, 0}));
     QVERIFY(!Memo().HasSelection());
+    QCOMPARE(Form1->focusWidget(), Form1->Memo1); // where the caret is seen and read
     QVERIFY(CaretLineInView());
     if (count == 5 && line != 0) {
         QCOMPARE(Memo().Lines()->Line(wanted - 1), ReferenceLines(count)[wanted - 1]);
@@ -265,6 +273,7 @@ void TestGoToFind::findsAWholeLineAtOnce()
     QCOMPARE(Memo().Anchor(), (TextPosition{line, 0}));
     QCOMPARE(Memo().Caret(), (TextPosition{line, text.size()}));
     QVERIFY(CaretLineInView());
+    QCOMPARE(Form1->focusWidget(), Form1->Memo1);
 }
 
 void TestGoToFind::findsATextForwardThenBackward()
@@ -354,13 +363,14 @@ void TestGoToFind::aTextTheEncodingCannotHoldIsRefused()
 
 void TestGoToFind::aLongSearchShowsProgressAndCancels()
 {
-    // At N = 25 the text is tens of terabytes: a text in no line is searched for long.
+    // At N = 25 the text is tens of terabytes: from the top, a text that stands only in the
+    // last line is searched for long.
     List(25);
     Memo().MoveCaret({5, 0}, false);
     bool seen = false;
     WhenShown<QProgressDialog>(
         [](QProgressDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }, &seen);
-    FindText(QStringLiteral("zz"), true);
+    FindText(InLastLineOnly(25), true);
     QVERIFY(seen);
     QVERIFY(!Commands().Searching());
     QCOMPARE(Memo().Caret(), (TextPosition{5, 0}));
@@ -378,7 +388,7 @@ void TestGoToFind::aCloseDuringASearchStopsItFirst()
             Form1->close();
         },
         &seen);
-    FindText(QStringLiteral("zz"), true);
+    FindText(InLastLineOnly(25), true);
     QVERIFY(seen);
     QVERIFY(searchingAtClose);
     QVERIFY(!Commands().Searching());
