@@ -75,7 +75,7 @@ private:
 class TestLines {
 public:
     TestLines(TMemo& memo, StoredLines& lines)
-        : m_memo(memo), m_lines(lines), m_changed(memo, [&memo] { memo.LinesChanged(); })
+        : m_memo(memo), m_lines(lines), m_changed(memo, [this] { m_memo.LinesChanged(); })
     {
     }
 
