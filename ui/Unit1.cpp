@@ -207,7 +207,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
             failure = QStringLiteral("системе не хватило ресурсов (%1)")
                           .arg(QString::fromLocal8Bit(e.what()));
         }
-        const std::uint64_t listed = Memo1->Lines()->Lines().Reached();
+        const std::uint64_t listed = Memo1->Lines()->Listing().Reached();
         if (!failure.isEmpty() && !listing.Reported()) {
             try {
                 listing.Add(FormatElapsed(ticks.Elapsed()));
