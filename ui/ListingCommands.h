@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/ListingSearch.h"
 #include "ui/FindText.h"
 
 #include <QObject>
@@ -12,7 +13,6 @@ class QWidget;
 namespace combinations {
 
 class TMemo;
-enum class SearchDirection;
 
 // The window's commands on its listing: go to a line (Ctrl+G) and find a text (Ctrl+F, F3 for
 // the next match, Shift+F3 for the previous one), on the keys of `window` and at the end of

@@ -1,5 +1,7 @@
 #include "index/ListingIndex.h"
 #include "reference/Reference.h"
+#include "tests/ui/FakePrompter.h"
+#include "toolkit/Application.h"
 #include "ui/FindText.h"
 #include "ui/GoToLine.h"
 #include "ui/ListingCommands.h"
@@ -99,6 +101,7 @@ private slots:
     void aLongSearchShowsProgressAndCancels();
     void aCloseDuringASearchStopsItFirst();
     void nothingToGoToOrFindIsRefused();
+    void duringARunBothAreRefused();
 
 private:
     // The window's listing: every line of a run on `count` letters, then a report line.
@@ -406,5 +409,36 @@ void TestGoToFind::nothingToGoToOrFindIsRefused()
     QVERIFY(!seen);
 }
 
-QTEST_MAIN(TestGoToFind)
+void TestGoToFind::duringARunBothAreRefused()
+{
+    // A run changes the listing: neither command opens its dialog while it goes.
+    FakePrompter prompter;
+    Form1->SaveDialog1->SetPrompter(&prompter);
+    List(5);
+    Form1->CSpinEdit1->SetValue(22);
+    bool seen = false;
+    bool tried = false;
+    WhenShown<QDialog>([](QDialog& dialog) { dialog.reject(); }, &seen);
+    QTimer::singleShot(100, Form1, [&] {
+        QVERIFY(Form1->Running());
+        Commands().GoToLine();
+        Commands().AskAndFind();
+        Commands().FindAgain(SearchDirection::Forward);
+        tried = true;
+        Form1->Button1Click(Form1->Button1); // stops the run
+    });
+    Form1->Button1Click(Form1->Button1);
+    QVERIFY(tried);
+    QVERIFY(!seen);
+    QCOMPARE(prompter.prompts, 1);
+    Form1->SaveDialog1->SetPrompter(nullptr);
+}
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    Application->Initialize();
+    TestGoToFind test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_gotofind.moc"
