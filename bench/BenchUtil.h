@@ -2,7 +2,6 @@
 
 #include "enumeration/BlockRun.h"
 #include "enumeration/Combinations.h"
-#include "lines/LineStore.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,8 +11,8 @@
 
 namespace combinations {
 
-// Small helpers shared by the bench programs: a wall clock, peak memory, a run whose listing
-// goes to a line store, and sinks that count or write the lines of a run.
+// Small helpers shared by the bench programs: a wall clock, peak memory, and sinks that count or
+// write the lines of a run.
 inline double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -47,29 +46,6 @@ inline long long PeakResidentBytes()
     std::fclose(f);
     return kb * 1024;
 }
-
-// A run on n letters whose listing is kept in a line store, as the window keeps it, with no
-// event passes.
-class StoreRun : public Listing, public LineSink, public CountSource {
-public:
-    explicit StoreRun(int n) : m_n(n) {}
-
-    void Run()
-    {
-        SystemTicks ticks;
-        RunCombinations(*this, *this, ticks, *this);
-    }
-    const LineStore& Store() const { return m_store; }
-
-    void Clear() override { m_store.Clear(); }
-    void Add(std::string_view line) override { m_store.Add(line); }
-    void ProcessMessages() override {}
-    std::int32_t Value() override { return m_n; }
-
-private:
-    int m_n;
-    LineStore m_store;
-};
 
 // Counts the lines and bytes of a run, one line at a time: the cost of the enumeration alone.
 class CountingSink : public Listing, public LineSink {

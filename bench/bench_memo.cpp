@@ -1,7 +1,7 @@
-// Usage: bench_memo [MILLIONS]. The listing view over 40 million lines (or MILLIONS million) on
-// the offscreen platform: what a repaint costs at the end, while scrolling a line at a time,
-// a page at a time and in jumps across the whole listing, and what a sync costs when a batch
-// of lines arrives at the end of such a listing.
+// Usage: bench_memo [N]. The listing view over the window's listing of N = 18 (43 million
+// lines, or N's) on the offscreen platform: what a repaint costs at the end, while scrolling a
+// line at a time, a page at a time and in jumps across the whole listing, and what a sync costs
+// when a run reaches a batch of lines at the end of such a listing.
 #include "bench/BenchUtil.h"
 #include "toolkit/memo/TMemo.h"
 
@@ -36,23 +36,22 @@ void Key(TMemo& memo, int key)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const long long millions = argc > 1 ? std::atoll(argv[1]) : 40;
-    const auto lines = static_cast<std::uint64_t>(millions) * 1'000'000;
+    const int n = argc > 1 ? std::atoi(argv[1]) : 18;
     QApplication app(argc, argv);
     TMemo memo;
     memo.resize(265, 256);
     memo.show();
     QCoreApplication::processEvents();
 
-    // Lines of the length N = 18 gives, numbered so that no two are alike.
-    std::string line = "((a(bc))(d(e(fg)))h)(i(jk))";
-    const std::size_t prefix = line.size();
+    // The run's lines as the window counts them in, but for the last batches the sync below
+    // adds.
+    TMemoLines& listing = *memo.Lines();
+    const int syncs = 200;
+    const std::uint64_t batch = 100;
     const auto fillStart = std::chrono::steady_clock::now();
-    for (std::uint64_t i = 0; i < lines; ++i) {
-        line.resize(prefix);
-        line += std::to_string(i);
-        memo.Lines()->Add(line);
-    }
+    listing.StartRun(n);
+    const std::uint64_t lines = listing.Listing().Index().Lines();
+    listing.AddReached(lines - syncs * batch);
     QCoreApplication::processEvents();
     const double fill = SecondsSince(fillStart);
 
@@ -80,14 +79,16 @@ int main(int argc, char** argv)
         view->repaint();
     });
     memo.SetTopLine(lines); // back at the end
-    const double sync = MicrosEach(200, [&](int i) {
-        for (int k = 0; k < 100; ++k)
-            memo.Lines()->Add(line + std::to_string(i));
+    // The three rounds of the best of three take the batches held back: the listing grows in
+    // every sync.
+    const double sync = MicrosEach(syncs / 3, [&](int) {
+        for (std::uint64_t k = 0; k < batch; ++k)
+            listing.AddReached(1);
         QCoreApplication::processEvents();
     });
 
-    std::printf("| %lld M lines | µs |\n|---|---|\n", millions);
-    std::printf("| fill (Add every line), s | %.2f |\n", fill);
+    std::printf("| N = %d, %.0f M lines | µs |\n|---|---|\n", n, static_cast<double>(lines) / 1e6);
+    std::printf("| fill (start the run, count every line in), s | %.2f |\n", fill);
     std::printf("| repaint at the end | %.1f |\n", paintEnd);
     std::printf("| scroll a line and repaint | %.1f |\n", lineStep);
     std::printf("| Page Down and repaint | %.1f |\n", pageStep);

@@ -1,5 +1,6 @@
 #include "toolkit/FileSave.h"
 
+#include "lines/ListingCopy.h"
 #include "toolkit/Exception.h"
 #include "toolkit/SaveProgress.h"
 
@@ -32,7 +33,7 @@ namespace {
 // The memo's lines as the bytes of the file they are saved to, from a copy of their own.
 class ListingContent final : public FileContent {
 public:
-    explicit ListingContent(const ListingLines& lines) : m_copy(lines) {}
+    explicit ListingContent(const ComputedListing& listing) : m_copy(listing) {}
     std::uint64_t Size() const override { return m_copy.TextBytes(); }
     void Read(std::uint64_t offset, char* out, std::size_t length) const override
     {
@@ -47,7 +48,7 @@ private:
 
 bool SaveToFile(const TMemoLines& lines, const QString& path)
 {
-    return SaveBytesToFile(path, ListingContent(lines.Lines()));
+    return SaveBytesToFile(path, ListingContent(lines.Listing()));
 }
 
 } // namespace combinations

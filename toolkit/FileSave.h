@@ -23,7 +23,7 @@ namespace combinations {
 bool SaveBytesToFile(const QString& path, const FileContent& content);
 bool SaveBytesToFile(const QString& path, std::string_view bytes);
 
-// The memo's whole listing (its own lines, not an attached source), every line followed by
+// The memo's whole listing, every line followed by
 // CR LF, saved as SaveBytesToFile does from a copy taken now: what is done to the memo
 // meanwhile does not change what is written. False when the user cancelled a long save.
 bool SaveToFile(const TMemoLines& lines, const QString& path);

@@ -182,7 +182,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
             failure = QStringLiteral("системе не хватило ресурсов (%1)")
                           .arg(QString::fromLocal8Bit(e.what()));
         }
-        const std::uint64_t listed = lines.Lines().Reached();
+        const std::uint64_t listed = lines.Listing().Reached();
         // A run that failed still reports the time it took.
         if (!failure.isEmpty() && !reported) {
             try {

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "lines/LineSource.h"
+#include "tests/support/StoredLines.h"
+#include "toolkit/memo/QueuedCall.h"
 #include "toolkit/memo/TMemo.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace combinations {
 
@@ -66,6 +70,79 @@ private:
     std::uint64_t m_count;
 };
 
+// Lines a test adds one by one, shown by a memo as a run's listing is shown: the memo hears of
+// the lines added on the next event pass, once for all of them, and of a clear at once.
+class TestLines {
+public:
+    TestLines(TMemo& memo, StoredLines& lines)
+        : m_memo(memo), m_lines(lines), m_changed(memo, [this] { m_memo.LinesChanged(); })
+    {
+    }
+
+    void Add(std::string_view line)
+    {
+        m_lines.Add(line);
+        m_changed.Request();
+    }
+    void Clear()
+    {
+        m_lines.Clear();
+        m_memo.LinesChanged();
+    }
+    std::uint64_t Count() const noexcept { return m_lines.Count(); }
+    std::string Line(std::uint64_t index) const
+    {
+        std::string scratch;
+        return std::string(m_lines.Line(index, scratch));
+    }
+    const std::string& Text() const noexcept { return m_lines.Text(); }
+
+private:
+    TMemo& m_memo;
+    StoredLines& m_lines;
+    detail::QueuedCall m_changed;
+};
+
+// Holds a test memo's lines, so that they are made before the memo that shows them.
+struct StoredLinesHolder {
+    StoredLines stored;
+};
+
+// A memo over lines of the test's own choosing (Lines()->Add, Lines()->Clear).
+class StoredMemo : private StoredLinesHolder, public TMemo {
+public:
+    explicit StoredMemo(QWidget* parent = nullptr) : TMemo(stored, parent), m_lines(*this, stored)
+    {
+    }
+    TestLines* Lines() noexcept { return &m_lines; }
+    const TestLines* Lines() const noexcept { return &m_lines; }
+
+private:
+    TestLines m_lines;
+};
+
+// The events a memo tells screen readers while this lives, with Qt told that a reader listens.
+// The memo's reader state is brought up to it first, as a reader that comes reads it.
+class HeardEvents {
+public:
+    HeardEvents(TMemo& memo, std::function<void(const QAccessibleEvent&)> heard)
+    {
+        QAccessible::setActive(true);
+        m_connection = QObject::connect(&memo.AccessNotifier(), &detail::MemoAccessNotifier::told,
+                                        std::move(heard));
+    }
+    ~HeardEvents()
+    {
+        QObject::disconnect(m_connection);
+        QAccessible::setActive(false);
+    }
+    HeardEvents(const HeardEvents&) = delete;
+    HeardEvents& operator=(const HeardEvents&) = delete;
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
 // The listing of N = 4 and its report line.
 inline const char* const Four[] = {
     "(abcd)",     "((ab)cd)",
@@ -78,7 +155,7 @@ inline const QString FourText =
                    "((abc)d)\n(((ab)c)d)\n((a(bc))d)\n(ab(cd))\n"
                    "Время работы: 0:0:0.0");
 
-inline void AddFour(TMemo& memo)
+inline void AddFour(StoredMemo& memo)
 {
     for (const char* line : Four)
         memo.Lines()->Add(line);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 using namespace combinations;
+using namespace combinations::detail;
 
 namespace {
 
@@ -77,8 +78,9 @@ private slots:
     void characterTables();
     void drawnWidthMatchesAdvances();
 
-    void storeRoundTrip();
-    void syncIsPostedOncePerBatch();
+    void listingAndItsReportLine();
+    void linesTellTheViewOncePerPass();
+    void barFollowsSyncsASecondApart();
     void followsNewestLine();
     void lineTallerThanViewportIsTopLine();
     void wordWrapOffGivesOneRowALine();
@@ -236,7 +238,7 @@ void TestMemo::characterTables()
 // as its bytes summed, or wrapping and hit testing drift away from the picture.
 void TestMemo::drawnWidthMatchesAdvances()
 {
-    TMemo memo;
+    StoredMemo memo;
     for (const char* family : {"DejaVu Sans", "DejaVu Sans Mono"}) {
         QFont font(QString::fromLatin1(family));
         font.setPointSize(11);
@@ -259,73 +261,103 @@ void TestMemo::drawnWidthMatchesAdvances()
     }
 }
 
-void TestMemo::storeRoundTrip()
+// The window's listing: a run's lines, computed, then its one report line.
+void TestMemo::listingAndItsReportLine()
 {
     TMemo memo;
     TMemoLines& lines = *memo.Lines();
-    const std::string oddBytes("\0x\x98\xFF", 4);
-    lines.Add("(abc)");
-    lines.Add("");
-    lines.Add(oddBytes);
-    QCOMPARE(lines.Count(), std::uint64_t{3});
-    QCOMPARE(lines.Line(0), std::string_view("(abc)"));
-    QCOMPARE(lines.Line(1), std::string_view());
-    QCOMPARE(lines.Line(2), std::string_view(oddBytes));
-    QCOMPARE(lines.Text(), "(abc)\r\n\r\n" + oddBytes + "\r\n");
+    lines.StartRun(3);
+    lines.AddReached(2);
+    QCOMPARE(lines.Count(), std::uint64_t{2});
+    QCOMPARE(lines.Line(0), std::string("(abc)"));
+    QCOMPARE(lines.Line(1), std::string("((ab)c)"));
+    lines.AddReached(10); // no further than the run's lines
+    QCOMPARE(lines.Listing().Reached(), std::uint64_t{3});
+    lines.Add("report");
+    QCOMPARE(lines.Text(), std::string("(abc)\r\n((ab)c)\r\n(a(bc))\r\nreport\r\n"));
+    // The report line stays the last line: reached lines after it are not counted in, and a
+    // second report line takes the place of the first.
+    lines.AddReached(1);
+    lines.Add("again");
+    QCOMPARE(lines.Count(), std::uint64_t{4});
+    QCOMPARE(lines.Text(), std::string("(abc)\r\n((ab)c)\r\n(a(bc))\r\nagain\r\n"));
 
     lines.Clear();
     QCOMPARE(lines.Count(), std::uint64_t{0});
     QVERIFY(lines.Text().empty());
-    QCOMPARE(lines.Lines().Added(), std::uint64_t{0});
     QCOMPARE(memo.verticalScrollBar()->maximum(), 0);
     QCOMPARE(memo.TopLine(), std::uint64_t{0});
     QVERIFY(memo.SelectedText().isEmpty());
-
-    lines.Add("again");
-    QCOMPARE(lines.Line(0), std::string_view("again"));
+    // Without a run the report line is the only line.
+    const std::string oddBytes("\0x\x98\xFF", 4);
+    lines.Add(oddBytes);
+    QCOMPARE(lines.Count(), std::uint64_t{1});
+    QCOMPARE(lines.Line(0), oddBytes);
 }
 
-void TestMemo::syncIsPostedOncePerBatch()
+// The lines tell their view once for all the changes between two event passes, and at once
+// when they are emptied or a run starts.
+void TestMemo::linesTellTheViewOncePerPass()
 {
-    TMemo memo;
+    QObject context;
+    int told = 0;
+    TMemoLines lines(context, [&] { ++told; });
+    lines.StartRun(4);
+    QCOMPARE(told, 1);
+    for (int i = 0; i < 5; ++i)
+        lines.AddReached(1);
+    QCOMPARE(told, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(told, 2);
+    lines.AddReached(1);
+    lines.Add("report");
+    QCoreApplication::processEvents();
+    QCOMPARE(told, 3);
+    // A clear is told at once, and a change still due is told as well.
+    lines.Add("again");
+    lines.Clear();
+    QCOMPARE(told, 4);
+    QCoreApplication::processEvents();
+    QCOMPARE(told, 5);
+    QCoreApplication::processEvents();
+    QCOMPARE(told, 5);
+}
+
+void TestMemo::barFollowsSyncsASecondApart()
+{
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo));
     QScrollBar* bar = memo.verticalScrollBar();
-    const int synced = memo.SyncCount();
     const int rows = memo.VisibleRowCount();
 
     // The bar ends where the last line is at the bottom.
     for (int i = 0; i < 500; ++i)
         memo.Lines()->Add("(ab)");
-    QCOMPARE(memo.SyncCount(), synced);
     QCOMPARE(bar->maximum(), 0);
     QCoreApplication::processEvents();
-    QCOMPARE(memo.SyncCount(), synced + 1);
     QCOMPARE(bar->maximum(), 500 - rows);
 
     for (int i = 0; i < 500; ++i)
         memo.Lines()->Add("(ab)");
     QCOMPARE(bar->maximum(), 500 - rows);
     QCoreApplication::processEvents();
-    QCOMPARE(memo.SyncCount(), synced + 2);
     QCOMPARE(memo.TopLine(), std::uint64_t(1000 - rows));
     // Syncs close together move the bar a second apart at the most.
     QCOMPARE(bar->maximum(), 500 - rows);
     QTRY_COMPARE(bar->maximum(), 1000 - rows);
 
-    // Clear empties the view at once, and a pending sync still comes once.
+    // Clear empties the view at once.
     memo.Lines()->Add("(ab)");
     memo.Lines()->Clear();
-    QCOMPARE(memo.SyncCount(), synced + 3);
     QCOMPARE(bar->maximum(), 0);
     memo.Lines()->Add("(ab)");
     QCoreApplication::processEvents();
-    QCOMPARE(memo.SyncCount(), synced + 4);
-    QCOMPARE(memo.Lines()->Count(), std::uint64_t{1});
+    QCOMPARE(memo.Source().Count(), std::uint64_t{1});
 }
 
 void TestMemo::followsNewestLine()
 {
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo));
     QScrollBar* bar = memo.verticalScrollBar();
     const int rows = memo.VisibleRowCount();
@@ -370,7 +402,7 @@ void TestMemo::followsNewestLine()
 
 void TestMemo::lineTallerThanViewportIsTopLine()
 {
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo, 300, 200));
     for (int i = 0; i < 100; ++i)
         memo.Lines()->Add("(ab)");
@@ -396,7 +428,7 @@ void TestMemo::lineTallerThanViewportIsTopLine()
 
 void TestMemo::wordWrapOffGivesOneRowALine()
 {
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(memo.WordWrap());
     QVERIFY(ShowMemo(memo, 300, 200));
     const int rows = memo.VisibleRowCount();
@@ -417,7 +449,7 @@ void TestMemo::wordWrapOffGivesOneRowALine()
 // The listing of N = 4 fits in the window: the wheel, the keys and the bar leave it as it is.
 void TestMemo::shortListingDoesNotScroll()
 {
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo, 265, 256));
     memo.setFocus();
     for (int i = 0; i < 10; ++i)
@@ -443,7 +475,7 @@ void TestMemo::shortListingDoesNotScroll()
 // end of the last long line above the report line, not the report line alone.
 void TestMemo::tallLastLinesShowTheirEnd()
 {
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo, 265, 256));
     const std::string tall(3u << 20, '(');
     memo.Lines()->Add(tall);
@@ -497,7 +529,7 @@ void TestMemo::selectedText()
     QFETCH(TextPosition, anchor);
     QFETCH(TextPosition, caret);
     QFETCH(QString, text);
-    TMemo memo;
+    StoredMemo memo;
     memo.Lines()->Add("abc");
     memo.Lines()->Add("\xC0\xE1\xE2"); // Абв
     memo.Lines()->Add(std::string_view("\0x\x98\xFF", 4));
@@ -514,7 +546,7 @@ void TestMemo::selectedText()
 
 void TestMemo::selectAllAndContextMenu()
 {
-    TMemo memo;
+    StoredMemo memo;
     std::unique_ptr<QMenu> menu(memo.CreateContextMenu(nullptr));
     QCOMPARE(menu->actions().size(), 2);
     QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Копировать"));
@@ -541,7 +573,7 @@ void TestMemo::selectAllAndContextMenu()
 
 void TestMemo::actionsFollowTheSelection()
 {
-    TMemo memo;
+    StoredMemo memo;
     QSignalSpy copyAvailable(&memo, &TMemo::copyAvailable);
     QVERIFY(!memo.CopyAction()->isEnabled());
     QCOMPARE(memo.CopyAction()->shortcut(), QKeySequence(QKeySequence::Copy));
@@ -576,7 +608,7 @@ void TestMemo::mouseSelectionIsOfferedForMiddleClick()
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection())
         QSKIP("this platform has no primary selection");
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo));
     memo.Lines()->Add("((ab)c)");
     QCoreApplication::processEvents();
@@ -596,7 +628,7 @@ void TestMemo::mouseSelectionIsOfferedForMiddleClick()
 
 void TestMemo::copyIsRefusedOverTheLimit()
 {
-    TMemo memo;
+    StoredMemo memo;
     QCOMPARE(memo.CopyLimit(), TMemo::MaxCopyBytes);
     // 65 lines of 1 MiB: over the default limit.
     const std::string mib(1u << 20, 'a');
@@ -630,7 +662,7 @@ void TestMemo::copyIsRefusedOverTheLimit()
 
 void TestMemo::keyboardSelection()
 {
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo));
     memo.setFocus();
     for (const char* line : {"first", "second", "third"})
@@ -677,7 +709,7 @@ void TestMemo::keyboardSelection()
 
 void TestMemo::keysAndWheelScroll()
 {
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo));
     memo.setFocus();
     for (int i = 0; i < 1000; ++i)
@@ -716,7 +748,7 @@ void TestMemo::keysAndWheelScroll()
 
 void TestMemo::mouseSelection()
 {
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo));
     for (const char* line : {"((ab)c)", "(a(bc))", "last"})
         memo.Lines()->Add(line);
@@ -753,7 +785,7 @@ void TestMemo::mouseSelection()
 
 void TestMemo::selectionIsPainted()
 {
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo));
     for (int i = 0; i < 3; ++i)
         memo.Lines()->Add("((ab)c)((ab)c)");

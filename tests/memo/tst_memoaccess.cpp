@@ -8,6 +8,7 @@
 #include <QTest>
 
 using namespace combinations;
+using namespace combinations::detail;
 
 namespace {
 
@@ -41,7 +42,7 @@ private slots:
 
 void TestMemoAccess::roleNameAndStates()
 {
-    TMemo memo;
+    StoredMemo memo;
     memo.setAccessibleName(QStringLiteral("Комбинации"));
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&memo);
     QVERIFY(iface);
@@ -62,7 +63,7 @@ void TestMemoAccess::roleNameAndStates()
 
 void TestMemoAccess::smallListingReadsWhole()
 {
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo));
     AddFour(memo);
     QAccessibleTextInterface* text = TextOf(memo);
@@ -76,7 +77,7 @@ void TestMemoAccess::smallListingReadsWhole()
 
 void TestMemoAccess::caretAndSelectionBothWays()
 {
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo));
     AddFour(memo);
     QAccessibleTextInterface* text = TextOf(memo);
@@ -107,7 +108,7 @@ void TestMemoAccess::caretAndSelectionBothWays()
 
 void TestMemoAccess::geometryMatchesOffsets()
 {
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo));
     AddFour(memo);
     QAccessibleTextInterface* text = TextOf(memo);
@@ -122,9 +123,8 @@ void TestMemoAccess::geometryMatchesOffsets()
 void TestMemoAccess::hugeListingIsReadThroughABoundedWindow()
 {
     const CountingSource huge(40'000'000);
-    TMemo memo;
+    TMemo memo(huge);
     QVERIFY(ShowMemo(memo));
-    memo.Lines()->Attach(&huge);
     QAccessibleTextInterface* text = TextOf(memo);
     const int count = text->characterCount();
     QVERIFY(count > 0);
@@ -138,15 +138,13 @@ void TestMemoAccess::hugeListingIsReadThroughABoundedWindow()
     QCOMPARE(all.count(u'\n'), qsizetype(rows + MemoTextWindow::MarginLines - 1));
     QCOMPARE(text->cursorPosition(), count);
     QCOMPARE(At(text, count, QAccessible::LineBoundary).text, QStringLiteral("line 39999999"));
-    memo.Lines()->Attach(nullptr);
 }
 
 void TestMemoAccess::windowFollowsTheCaretWithConsistentOffsets()
 {
     const CountingSource huge(40'000'000);
-    TMemo memo;
+    TMemo memo(huge);
     QVERIFY(ShowMemo(memo));
-    memo.Lines()->Attach(&huge);
     QAccessibleTextInterface* text = TextOf(memo);
 
     // The caret goes far from the lines in sight: the window goes with it.
@@ -169,18 +167,17 @@ void TestMemoAccess::windowFollowsTheCaretWithConsistentOffsets()
     QCOMPARE(memo.Caret(), (TextPosition{20'000'001, 0}));
     QCOMPARE(At(text, text->cursorPosition(), QAccessible::LineBoundary).text,
              QStringLiteral("line 20000001"));
-    memo.Lines()->Attach(nullptr);
 }
 
 // Lines arrive as a run adds them, an event pass after every few: the text events stay at
 // about four a second however fast the lines come.
 void TestMemoAccess::eventsFollowTheListingAtABoundedRate()
 {
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo));
     int textEvents = 0;
     int otherEvents = 0;
-    memo.AccessNotifier().SetEventSink([&](QAccessibleEvent& event) {
+    const HeardEvents heard(memo, [&](const QAccessibleEvent& event) {
         switch (event.type()) {
         case QAccessible::TextInserted:
         case QAccessible::TextRemoved:
@@ -200,42 +197,45 @@ void TestMemoAccess::eventsFollowTheListingAtABoundedRate()
         QCoreApplication::processEvents();
         ++passes;
     }
-    QTest::qWait(2 * MemoAccessNotifier::MinIntervalMs); // the last state is told too
+    // The last state is told too, at once or when the interval is up: a last line shows it.
+    memo.Lines()->Add("(end)");
+    QAccessibleTextInterface* text = TextOf(memo);
+    const auto told = [text] { return text->text(0, text->characterCount()); };
+    QTRY_VERIFY(told().endsWith(QStringLiteral("\n(end)")));
     const double seconds = static_cast<double>(clock.elapsed()) / 1000;
     // Each announcement is at most a removal, an insertion and a caret move.
-    const double announcements = seconds * 1000 / MemoAccessNotifier::MinIntervalMs + 2;
+    const double announcements = seconds * 1000 / detail::MemoAccessNotifier::MinIntervalMs + 2;
     QVERIFY2(passes > 20, qPrintable(QString::number(passes)));
     QVERIFY2(textEvents <= 2 * announcements, qPrintable(QString::number(textEvents)));
     QVERIFY2(otherEvents <= announcements, qPrintable(QString::number(otherEvents)));
     // After the last one, the reader's text is the listing's end.
-    QAccessibleTextInterface* text = TextOf(memo);
     QCOMPARE(text->cursorPosition(), text->characterCount());
-    QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("((ab)c)\n((ab)c)")));
-    memo.AccessNotifier().SetEventSink({});
+    QVERIFY(told().endsWith(QStringLiteral("((ab)c)\n((ab)c)\n(end)")));
 }
 
 void TestMemoAccess::eventsTellInsertsAndCaretMoves()
 {
-    TMemo memo;
+    StoredMemo memo;
     QVERIFY(ShowMemo(memo));
     QStringList seen;
-    memo.AccessNotifier().SetEventSink([&](QAccessibleEvent& event) {
+    const HeardEvents heard(memo, [&](const QAccessibleEvent& event) {
         switch (event.type()) {
         case QAccessible::TextInserted: {
-            const auto& e = static_cast<QAccessibleTextInsertEvent&>(event);
+            const auto& e = static_cast<const QAccessibleTextInsertEvent&>(event);
             seen << QStringLiteral("insert %1 %2").arg(e.changePosition()).arg(e.textInserted());
             break;
         }
         case QAccessible::TextRemoved:
             seen << QStringLiteral("remove %1")
-                        .arg(static_cast<QAccessibleTextRemoveEvent&>(event).textRemoved());
+                        .arg(static_cast<const QAccessibleTextRemoveEvent&>(event).textRemoved());
             break;
         case QAccessible::TextUpdated:
             seen << QStringLiteral("update");
             break;
         case QAccessible::TextCaretMoved:
             seen << QStringLiteral("caret %1")
-                        .arg(static_cast<QAccessibleTextCursorEvent&>(event).cursorPosition());
+                        .arg(
+                            static_cast<const QAccessibleTextCursorEvent&>(event).cursorPosition());
             break;
         case QAccessible::TextSelectionChanged:
             seen << QStringLiteral("selection");
@@ -261,9 +261,7 @@ void TestMemoAccess::eventsTellInsertsAndCaretMoves()
     memo.Lines()->Clear();
     QCOMPARE(seen.value(0), QStringLiteral("remove (ab)\ncd"));
     memo.Lines()->Add("ef");
-    QTest::qWait(2 * MemoAccessNotifier::MinIntervalMs);
-    QVERIFY2(seen.contains(QStringLiteral("insert 0 ef")), qPrintable(seen.join(u'|')));
-    memo.AccessNotifier().SetEventSink({});
+    QTRY_VERIFY2(seen.contains(QStringLiteral("insert 0 ef")), qPrintable(seen.join(u'|')));
 }
 
 QTEST_MAIN(TestMemoAccess)

@@ -7,6 +7,7 @@
 #include <QTest>
 
 using namespace combinations;
+using namespace combinations::detail;
 
 class TestMemoBoundaries : public QObject {
     Q_OBJECT
@@ -126,7 +127,7 @@ void TestMemoBoundaries::boundaries()
     QFETCH(QString, text);
     QFETCH(int, start);
     QFETCH(int, end);
-    TMemo memo;
+    StoredMemo memo;
     AddFour(memo);
     QAccessibleTextInterface* iface = TextOf(memo);
     QCOMPARE(iface->characterCount(), FourText.size());

@@ -1,6 +1,6 @@
 // The memo's parts without a widget: row layout, selection and the screen reader's window.
-#include "lines/LineStore.h"
 #include "tests/memo/MemoFixtures.h"
+#include "tests/support/StoredLines.h"
 #include "toolkit/memo/MemoLayout.h"
 #include "toolkit/memo/MemoSelection.h"
 #include "toolkit/memo/MemoTextWindow.h"
@@ -9,6 +9,7 @@
 #include <string>
 
 using namespace combinations;
+using namespace combinations::detail;
 
 Q_DECLARE_METATYPE(TextPosition)
 
@@ -26,7 +27,7 @@ MemoLayout FiveAByRow()
 }
 
 // Lines of letters of the given lengths, into `store`.
-void Fill(LineStore& store, const QList<int>& lengths)
+void Fill(StoredLines& store, const QList<int>& lengths)
 {
     for (int n : lengths)
         store.Add(std::string(static_cast<std::size_t>(n), 'a'));
@@ -72,7 +73,7 @@ void TestMemoParts::topShowingEnd()
     QFETCH(QList<int>, lengths);
     QFETCH(int, capacity);
     QFETCH(TextPosition, top);
-    LineStore store;
+    StoredLines store;
     Fill(store, lengths);
     std::string scratch;
     const MemoLayout layout = FiveAByRow();
@@ -109,7 +110,7 @@ void TestMemoParts::rowStartAt()
 
 void TestMemoParts::visibleRowsFromALaterRow()
 {
-    LineStore store;
+    StoredLines store;
     Fill(store, {12, 3});
     std::string scratch;
     const std::vector<MemoRow> rows = FiveAByRow().VisibleRows(store, {0, 5}, 10, scratch);
@@ -156,7 +157,7 @@ void TestMemoParts::selection()
     QFETCH(TextPosition, end);
     QFETCH(int, bytes);
     QFETCH(QString, text);
-    LineStore store;
+    StoredLines store;
     store.Add("abc");
     store.Add("");
     store.Add("\xFFz");
@@ -175,7 +176,7 @@ void TestMemoParts::selection()
 
 void TestMemoParts::selectionFollowsTheListing()
 {
-    LineStore store;
+    StoredLines store;
     store.Add("abc");
     MemoSelection selection;
     selection.FollowListing(store);

@@ -53,9 +53,8 @@ void TestMemoReading::everyMoveIsToldOnce()
     QFETCH(int, mostChanges);
     // N = 20's count of lines, each computed from its number.
     const CountingSource listing(387'420'489);
-    TMemo memo;
+    TMemo memo(listing);
     QVERIFY(ShowMemo(memo, 265, 256));
-    memo.Lines()->Attach(&listing);
     QCoreApplication::processEvents();
     const bool down = key == Qt::Key_PageDown || key == Qt::Key_Down;
     if (down)
@@ -63,7 +62,7 @@ void TestMemoReading::everyMoveIsToldOnce()
     QAccessibleTextInterface* text = TextOf(memo);
 
     Heard heard;
-    memo.AccessNotifier().SetEventSink([&](QAccessibleEvent& event) {
+    const HeardEvents events(memo, [&](const QAccessibleEvent& event) {
         switch (event.type()) {
         case QAccessible::TextInserted:
             ++heard.insertions;
@@ -79,7 +78,7 @@ void TestMemoReading::everyMoveIsToldOnce()
             break;
         case QAccessible::TextCaretMoved:
             ++heard.caretEvents;
-            heard.caret = static_cast<QAccessibleTextCursorEvent&>(event).cursorPosition();
+            heard.caret = static_cast<const QAccessibleTextCursorEvent&>(event).cursorPosition();
             heard.caretLast = true;
             break;
         default:
@@ -111,8 +110,6 @@ void TestMemoReading::everyMoveIsToldOnce()
         before = heard.caret;
     }
     QVERIFY2(changes <= mostChanges, qPrintable(QString::number(changes)));
-    memo.AccessNotifier().SetEventSink({});
-    memo.Lines()->Attach(nullptr);
 }
 
 // Lines pour in while another control has the focus: nothing is told until the listing takes
@@ -120,7 +117,7 @@ void TestMemoReading::everyMoveIsToldOnce()
 void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
 {
     QWidget window;
-    auto* memo = new TMemo(&window);
+    auto* memo = new StoredMemo(&window);
     auto* other = new QLineEdit(&window);
     memo->setGeometry(0, 0, 265, 220);
     other->setGeometry(0, 230, 100, 20);
@@ -133,8 +130,8 @@ void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
     QCoreApplication::processEvents();
 
     QStringList seen;
-    memo->AccessNotifier().SetEventSink(
-        [&](QAccessibleEvent& event) { seen << QString::number(event.type(), 16); });
+    const HeardEvents events(
+        *memo, [&](const QAccessibleEvent& event) { seen << QString::number(event.type(), 16); });
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 1000) {
@@ -142,7 +139,8 @@ void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
             memo->Lines()->Add("((ab)cd)");
         QCoreApplication::processEvents();
     }
-    QTest::qWait(2 * MemoAccessNotifier::MinIntervalMs);
+    // Past the interval in which a focused memo would have told the last lines.
+    QTest::qWait(2 * detail::MemoAccessNotifier::MinIntervalMs);
     QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u' ')));
     // A reader that asks meanwhile reads the text as it is.
     QAccessibleTextInterface* text = TextOf(*memo);
@@ -155,7 +153,6 @@ void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
     QCOMPARE(seen, QStringList{update});
     QCOMPARE(text->cursorPosition(), text->characterCount());
     QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n((ab)cd)")));
-    memo->AccessNotifier().SetEventSink({});
 }
 
 QTEST_MAIN(TestMemoReading)

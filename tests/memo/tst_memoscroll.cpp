@@ -7,6 +7,7 @@
 #include <QTest>
 
 using namespace combinations;
+using namespace combinations::detail;
 
 class TestMemoScroll : public QObject {
     Q_OBJECT
@@ -72,9 +73,8 @@ void TestMemoScroll::barSpansAHugeListing()
 {
     QFETCH(quint64, lines);
     const CountingSource huge(lines);
-    TMemo memo;
+    TMemo memo(huge);
     QVERIFY(ShowMemo(memo));
-    memo.Lines()->Attach(&huge);
     QCoreApplication::processEvents();
     QScrollBar* bar = memo.verticalScrollBar();
     const auto rows = static_cast<quint64>(memo.VisibleRowCount());
@@ -109,7 +109,6 @@ void TestMemoScroll::barSpansAHugeListing()
     QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(memo.TopLine(), lines - rows);
     QCOMPARE(bar->value(), INT_MAX);
-    memo.Lines()->Attach(nullptr);
 }
 
 QTEST_MAIN(TestMemoScroll)

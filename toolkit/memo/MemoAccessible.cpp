@@ -1,34 +1,13 @@
 #include "toolkit/memo/MemoAccessible.h"
 
-#include "toolkit/memo/MemoTextWindow.h"
+#include "toolkit/memo/MemoAccessNotifier.h"
 #include "toolkit/memo/TMemo.h"
 #include "toolkit/memo/TextBoundaries.h"
 
 #include <QScrollBar>
 #include <algorithm>
 
-namespace combinations {
-
-namespace {
-
-QAccessibleInterface* MemoFactory(const QString& key, QObject* object)
-{
-    if (key == QLatin1String("combinations::TMemo"))
-        if (auto* memo = qobject_cast<TMemo*>(object))
-            return new MemoAccessible(memo);
-    return nullptr;
-}
-
-} // namespace
-
-void InstallMemoAccessibility()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(MemoFactory);
-        return true;
-    }();
-    (void)installed;
-}
+namespace combinations::detail {
 
 MemoAccessible::MemoAccessible(TMemo* memo) : QAccessibleWidget(memo, QAccessible::EditableText) {}
 
@@ -56,7 +35,7 @@ void* MemoAccessible::interface_cast(QAccessible::InterfaceType type)
 
 void MemoAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
 {
-    const MemoAccessNotifier& access = Memo()->AccessNotifier();
+    const detail::MemoAccessNotifier& access = Memo()->AccessNotifier();
     if (selectionIndex != 0 || access.SelectionStart() == access.SelectionEnd()) {
         *startOffset = *endOffset = 0;
         return;
@@ -67,7 +46,7 @@ void MemoAccessible::selection(int selectionIndex, int* startOffset, int* endOff
 
 int MemoAccessible::selectionCount() const
 {
-    const MemoAccessNotifier& access = Memo()->AccessNotifier();
+    const detail::MemoAccessNotifier& access = Memo()->AccessNotifier();
     return access.SelectionStart() == access.SelectionEnd() ? 0 : 1;
 }
 
@@ -86,8 +65,8 @@ void MemoAccessible::setSelection(int selectionIndex, int startOffset, int endOf
 {
     if (selectionIndex != 0)
         return;
-    const MemoAccessNotifier& access = Memo()->AccessNotifier();
-    const LineSource& source = Memo()->Lines()->Source();
+    const detail::MemoAccessNotifier& access = Memo()->AccessNotifier();
+    const LineSource& source = Memo()->Source();
     const auto at = [&](int offset) {
         return access.Window().PositionOf(source, static_cast<std::uint64_t>(std::max(0, offset)));
     };
@@ -101,7 +80,7 @@ int MemoAccessible::cursorPosition() const
 
 void MemoAccessible::setCursorPosition(int position)
 {
-    const LineSource& source = Memo()->Lines()->Source();
+    const LineSource& source = Memo()->Source();
     Memo()->MoveCaret(Memo()->AccessNotifier().Window().PositionOf(
                           source, static_cast<std::uint64_t>(std::max(0, position))),
                       false);
@@ -158,7 +137,7 @@ QRect MemoAccessible::characterRect(int offset) const
 {
     TMemo* memo = Memo();
     const TextPosition p = memo->AccessNotifier().Window().PositionOf(
-        memo->Lines()->Source(), static_cast<std::uint64_t>(std::max(0, offset)));
+        memo->Source(), static_cast<std::uint64_t>(std::max(0, offset)));
     const QRectF rect = memo->CharacterRect(p);
     if (rect.isEmpty())
         return {};
@@ -172,18 +151,18 @@ int MemoAccessible::offsetAtPoint(const QPoint& point) const
     const QPoint inViewport = memo->viewport()->mapFromGlobal(point);
     if (!memo->viewport()->rect().contains(inViewport))
         return -1;
-    const MemoAccessNotifier& access = memo->AccessNotifier();
+    const detail::MemoAccessNotifier& access = memo->AccessNotifier();
     const TextPosition p = memo->PositionAt(inViewport);
     if (p < access.Window().start || access.Window().end < p)
         return -1;
-    return static_cast<int>(access.Window().OffsetOf(memo->Lines()->Source(), p));
+    return static_cast<int>(access.Window().OffsetOf(memo->Source(), p));
 }
 
 void MemoAccessible::scrollToSubstring(int startIndex, int /*endIndex*/)
 {
     TMemo* memo = Memo();
     const TextPosition p = memo->AccessNotifier().Window().PositionOf(
-        memo->Lines()->Source(), static_cast<std::uint64_t>(std::max(0, startIndex)));
+        memo->Source(), static_cast<std::uint64_t>(std::max(0, startIndex)));
     if (memo->CharacterRect(p).isEmpty())
         memo->SetTopLine(p.line);
 }
@@ -196,4 +175,4 @@ QString MemoAccessible::attributes(int /*offset*/, int* startOffset, int* endOff
     return {};
 }
 
-} // namespace combinations
+} // namespace combinations::detail

@@ -6,16 +6,14 @@
 #include <optional>
 
 namespace combinations {
-
 class TMemo;
+}
+
+namespace combinations::detail {
 
 // What screen readers see of the memo: read-only multi-line text, as a read-only plain text
 // widget shows itself, with the Text interface over the window of lines MemoAccessNotifier
-// keeps (see MemoTextWindow).
-// Makes screen readers meet every TMemo as a MemoAccessible (once per process; each memo calls
-// it).
-void InstallMemoAccessibility();
-
+// keeps (see MemoTextWindow). TMemo installs the factory that makes it.
 class MemoAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit MemoAccessible(TMemo* memo);
@@ -49,4 +47,4 @@ private:
     QString SpanText(const std::optional<TextSpan>& span, int* startOffset, int* endOffset) const;
 };
 
-} // namespace combinations
+} // namespace combinations::detail

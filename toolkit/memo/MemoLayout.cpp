@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace combinations {
+namespace combinations::detail {
 
 namespace {
 
@@ -172,4 +172,4 @@ void MemoLayout::Glyphs(std::string_view bytes, QString& out)
         *p++ = QChar(glyphs[Byte(c)]);
 }
 
-} // namespace combinations
+} // namespace combinations::detail

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace combinations {
+namespace combinations::detail {
 
 // Width in pixels of each byte as the memo draws it.
 using AdvanceTable = std::array<qreal, 256>;
@@ -152,4 +152,4 @@ void MemoLayout::ForEachVisibleRow(const LineSource& source, TextPosition top, s
     }
 }
 
-} // namespace combinations
+} // namespace combinations::detail

@@ -9,7 +9,7 @@
 
 class QPainter;
 
-namespace combinations {
+namespace combinations::detail {
 
 // Draws the memo's rows one at a time: the text, the selected part on the highlight, the
 // selected line break as a space's width of highlight, and the caret.
@@ -43,4 +43,4 @@ private:
     QString m_glyphs; // reused from row to row
 };
 
-} // namespace combinations
+} // namespace combinations::detail

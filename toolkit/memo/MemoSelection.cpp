@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace combinations {
+namespace combinations::detail {
 
 void MemoSelection::Set(const LineSource& source, TextPosition anchor, TextPosition caret)
 {
@@ -67,4 +67,4 @@ QString DecodedText(const LineSource& source, TextPosition start, TextPosition e
     return text;
 }
 
-} // namespace combinations
+} // namespace combinations::detail

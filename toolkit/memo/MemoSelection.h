@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace combinations {
+namespace combinations::detail {
 
 // The memo's selection: from the anchor to the caret, in either order, over a listing it
 // reads through a LineSource. With no selection the anchor is the caret.
@@ -46,4 +46,4 @@ QString DecodedText(const LineSource& source, TextPosition start, TextPosition e
                     std::string& scratch);
 std::uint64_t DecodedLength(const LineSource& source, TextPosition start, TextPosition end);
 
-} // namespace combinations
+} // namespace combinations::detail

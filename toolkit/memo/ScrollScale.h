@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-namespace combinations {
+namespace combinations::detail {
 
 // A scroll bar over more lines than its int can count: up to INT_MAX lines each value is a
 // line; beyond, the values spread evenly over the lines, 0 the first and the maximum the last,
@@ -43,4 +43,4 @@ private:
     std::uint64_t m_lastTop;
 };
 
-} // namespace combinations
+} // namespace combinations::detail

@@ -1,16 +1,9 @@
+// The memo's construction, its scrolling and its layout.
 #include "toolkit/memo/TMemo.h"
 
 #include "text/CodePage1251.h"
-#include "text/Units.h"
-#include "toolkit/memo/MemoAccessible.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QScrollBar>
-#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -41,12 +34,22 @@ const std::array<QChar, 256>& MemoCopyChars()
 }
 
 TMemo::TMemo(QWidget* parent)
-    : QAbstractScrollArea(parent), m_lines(*this, [this] { SyncView(); }),
-      m_copyAction(new QAction(QStringLiteral("Копировать"), this)),
-      m_selectAllAction(new QAction(QStringLiteral("Выделить всё"), this)),
-      m_access(std::make_unique<MemoAccessNotifier>(*this))
+    : QAbstractScrollArea(parent),
+      m_ownLines(std::make_unique<TMemoLines>(*this, [this] { LinesChanged(); })),
+      m_source(m_ownLines->Source())
 {
-    InstallMemoAccessibility();
+    Init();
+}
+
+TMemo::TMemo(const LineSource& source, QWidget* parent)
+    : QAbstractScrollArea(parent), m_source(source)
+{
+    Init();
+}
+
+void TMemo::Init()
+{
+    InstallAccessibility();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -68,6 +71,9 @@ TMemo::TMemo(QWidget* parent)
     connect(this, &TMemo::copyAvailable, m_copyAction, &QAction::setEnabled);
 
     m_layout.SetFont(font());
+    // A source with lines already is shown as new lines are: from its end, the caret there.
+    m_selection.FollowListing(m_source);
+    m_selectAllAction->setEnabled(m_source.Count() > 0);
     Relayout();
 }
 
@@ -75,21 +81,19 @@ TMemo::~TMemo() = default;
 
 std::string_view TMemo::LineText(std::uint64_t line) const
 {
-    return m_lines.Source().Line(line, m_scratch);
+    return m_source.Line(line, m_scratch);
 }
 
-void TMemo::SyncView()
+void TMemo::LinesChanged()
 {
-    ++m_syncCount;
-    const LineSource& source = m_lines.Source();
     m_syncing = true;
-    m_selection.FollowListing(source);
-    m_selectAllAction->setEnabled(source.Count() > 0);
+    m_selection.FollowListing(m_source);
+    m_selectAllAction->setEnabled(m_source.Count() > 0);
     UpdateScrollBar();
     FollowEnd();
     SelectionChanged();
     m_syncing = false;
-    m_access->ListingChanged();
+    TellListingChanged();
 }
 
 void TMemo::Relayout()
@@ -102,14 +106,14 @@ void TMemo::Relayout()
         return;
     }
     // The top row keeps its place in its line at the new width.
-    if (m_top.offset != 0 && m_top.line < m_lines.Count())
+    if (m_top.offset != 0 && m_top.line < m_source.Count())
         m_top.offset = m_layout.RowStartAt(LineText(m_top.line), m_top.offset);
     SetTop(m_top);
 }
 
 void TMemo::UpdateScrollBar()
 {
-    const LineSource& source = m_lines.Source();
+    const LineSource& source = m_source;
     const std::uint64_t count = source.Count();
     m_endTop = count == 0
                    ? TextPosition{}
@@ -133,10 +137,10 @@ void TMemo::ShowScrollBar()
 {
     m_barPending = false;
     m_barTimer.stop();
-    m_barLines = m_lines.Count();
+    m_barLines = m_source.Count();
     QScrollBar* bar = verticalScrollBar();
     const QSignalBlocker block(bar); // the range may move the value; m_top says where we are
-    m_scale = ScrollScale(m_endTop.line);
+    m_scale = detail::ScrollScale(m_endTop.line);
     bar->setRange(0, m_scale.Maximum());
     bar->setPageStep(std::max(1, m_scale.ValueOf(static_cast<std::uint64_t>(VisibleRowCount()))));
     // A view that follows the end is about to show it: the bar goes there in one move, one
@@ -168,7 +172,7 @@ void TMemo::SetTop(TextPosition top)
     }
     viewport()->update();
     if (!m_syncing)
-        m_access->Moved();
+        TellMoved();
 }
 
 void TMemo::SetTopLine(std::uint64_t line)
@@ -237,7 +241,7 @@ void TMemo::SetWordWrap(bool on)
 
 int TMemo::LinesPerPage() const
 {
-    const LineSource& source = m_lines.Source();
+    const LineSource& source = m_source;
     const std::uint64_t count = source.Count();
     const auto capacity = static_cast<std::size_t>(VisibleRowCount());
     std::size_t used = 0;
@@ -253,17 +257,17 @@ int TMemo::LinesPerPage() const
     return std::max(1, lines);
 }
 
-std::vector<MemoRow> TMemo::VisibleRows() const
+std::vector<detail::MemoRow> TMemo::VisibleRows() const
 {
     // The partly visible row at the bottom is counted too.
     const auto capacity =
         static_cast<std::size_t>(std::ceil(viewport()->height() / m_layout.RowHeight()));
-    return m_layout.VisibleRows(m_lines.Source(), m_top, capacity, m_scratch);
+    return m_layout.VisibleRows(m_source, m_top, capacity, m_scratch);
 }
 
 void TMemo::EnsureCaretVisible()
 {
-    const LineSource& source = m_lines.Source();
+    const LineSource& source = m_source;
     if (source.Count() == 0)
         return;
     const TextPosition caret = m_selection.Caret();
@@ -276,9 +280,9 @@ void TMemo::EnsureCaretVisible()
     // Each line takes a row at least, so a caret this far down is out of sight for sure.
     const auto capacity = static_cast<std::uint64_t>(VisibleRowCount());
     if (caret.line - m_top.line < capacity) {
-        const std::vector<MemoRow> rows =
+        const std::vector<detail::MemoRow> rows =
             m_layout.VisibleRows(source, m_top, static_cast<std::size_t>(capacity), m_scratch);
-        for (const MemoRow& row : rows) {
+        for (const detail::MemoRow& row : rows) {
             if (row.line == caret.line && row.start == rowStart) {
                 viewport()->update();
                 return;
@@ -290,100 +294,11 @@ void TMemo::EnsureCaretVisible()
     SetTop(caretRow < top ? caretRow : top);
 }
 
-void TMemo::SetSelection(TextPosition anchor, TextPosition caret)
-{
-    m_selection.Set(m_lines.Source(), anchor, caret);
-    SelectionChanged();
-}
-
-void TMemo::SelectAll()
-{
-    SetSelection({}, EndPosition(m_lines.Source()));
-    OfferPrimarySelection();
-}
-
-void TMemo::MoveCaret(TextPosition caret, bool extend)
-{
-    const MemoAccessNotifier::Batch batch(*m_access);
-    m_selection.MoveCaret(m_lines.Source(), caret, extend);
-    EnsureCaretVisible();
-    SelectionChanged();
-}
-
-void TMemo::SelectionChanged()
-{
-    viewport()->update();
-    const bool has = HasSelection();
-    if (has != m_hadSelection) {
-        m_hadSelection = has;
-        emit copyAvailable(has);
-    }
-    if (!m_syncing)
-        m_access->Moved();
-}
-
-std::uint64_t TMemo::SelectedBytes() const
-{
-    return m_selection.SelectedBytes(m_lines.Source());
-}
-
-QString TMemo::SelectedText() const
-{
-    return m_selection.SelectedText(m_lines.Source(), m_copyLimit, m_scratch);
-}
-
-void TMemo::CopyToClipboard()
-{
-    if (!HasSelection())
-        return;
-    // Over the limit the copy is refused outright: a cut-off copy would pass for the whole.
-    if (SelectedBytes() > m_copyLimit) {
-        QApplication::beep();
-        QToolTip::showText(mapToGlobal(rect().center()),
-                           QStringLiteral("Не скопировано: выделено %1 МБ, а копировать можно "
-                                          "не больше %2 МБ.")
-                               .arg(MegabytesUp(SelectedBytes()))
-                               .arg(MegabytesUp(m_copyLimit)),
-                           this);
-        return;
-    }
-    QGuiApplication::clipboard()->setText(SelectedText());
-}
-
-void TMemo::OfferPrimarySelection()
-{
-    // X11's primary selection, for a middle-click paste; over the limit it is not offered.
-    // Over the limit an earlier selection of ours is taken back, so that a paste does not give
-    // text that is no longer selected.
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard->supportsSelection())
-        return;
-    if (SelectedBytes() <= m_copyLimit)
-        clipboard->setText(SelectedText(), QClipboard::Selection);
-    else if (clipboard->ownsSelection())
-        clipboard->clear(QClipboard::Selection);
-}
-
-QMenu* TMemo::CreateContextMenu(QWidget* parent)
-{
-    auto* menu = new QMenu(parent);
-    menu->addAction(m_copyAction);
-    menu->addAction(m_selectAllAction);
-    return menu;
-}
-
-void TMemo::contextMenuEvent(QContextMenuEvent* event)
-{
-    QMenu* menu = CreateContextMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
-}
-
 void TMemo::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
-    m_access->FocusIn();
+    TellFocusIn();
 }
 
 void TMemo::focusOutEvent(QFocusEvent* event)

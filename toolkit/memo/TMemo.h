@@ -1,13 +1,15 @@
 #pragma once
 
+#include "lines/LineSource.h"
+#include "toolkit/memo/MemoAccessNotifier.h"
 #include "toolkit/memo/MemoLayout.h"
 #include "toolkit/memo/MemoSelection.h"
-#include "toolkit/memo/MemoTextWindow.h"
 #include "toolkit/memo/ScrollScale.h"
 #include "toolkit/memo/TMemoLines.h"
 #include "toolkit/memo/TextPosition.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QString>
@@ -15,7 +17,6 @@
 #include <memory>
 #include <string>
 
-class QAction;
 class QMenu;
 
 namespace combinations {
@@ -28,6 +29,10 @@ const std::array<QChar, 256>& MemoCopyChars();
 // The read-only listing view: paints only the rows in sight, straight from the lines' source.
 // The scroll bar's value is the index of the top line (scaled beyond INT_MAX lines, see
 // ScrollScale); the top row may be a later row of it.
+//
+// A memo made without a source keeps lines of its own (Lines()), as the window's listing. One
+// made with a source shows it: the caller owns it, keeps it while the memo lives, and calls
+// LinesChanged() after it changed.
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -35,19 +40,26 @@ public:
     // clipboard as it was: the text would take twice as much again as a QString.
     static constexpr std::uint64_t MaxCopyBytes = 64'000'000;
     // Pixels between the viewport's left edge and the text.
-    static constexpr int TextMargin = MemoLayout::TextMargin;
+    static constexpr int TextMargin = detail::MemoLayout::TextMargin;
 
     explicit TMemo(QWidget* parent = nullptr);
+    explicit TMemo(const LineSource& source, QWidget* parent = nullptr);
     ~TMemo() override;
 
-    TMemoLines* Lines() noexcept { return &m_lines; }
-    const TMemoLines* Lines() const noexcept { return &m_lines; }
+    // The memo's own lines; nullptr for a memo made with a source.
+    TMemoLines* Lines() noexcept { return m_ownLines.get(); }
+    const TMemoLines* Lines() const noexcept { return m_ownLines.get(); }
+    // The lines it shows.
+    const LineSource& Source() const noexcept { return m_source; }
+    // The source's lines came or went: the view catches up now and shows the end of the
+    // listing. The memo's own lines call it themselves.
+    void LinesChanged();
 
     bool WordWrap() const noexcept { return m_layout.WordWrap(); }
     void SetWordWrap(bool on);
 
     // Selection: from the anchor to the caret, in either order.
-    const MemoSelection& Selection() const noexcept { return m_selection; }
+    const detail::MemoSelection& Selection() const noexcept { return m_selection; }
     TextPosition Anchor() const noexcept { return m_selection.Anchor(); }
     TextPosition Caret() const noexcept { return m_selection.Caret(); }
     bool HasSelection() const noexcept { return m_selection.HasSelection(); }
@@ -82,24 +94,21 @@ public:
     // Rows that fit in the viewport in full (at least 1).
     int VisibleRowCount() const;
     // The rows in sight, the partly visible one at the bottom included.
-    std::vector<MemoRow> VisibleRows() const;
+    std::vector<detail::MemoRow> VisibleRows() const;
     // The position under a point of the viewport.
     TextPosition PositionAt(QPointF point) const;
     // Where the byte at `p` is drawn in the viewport; empty when it is out of sight.
     QRectF CharacterRect(TextPosition p) const;
 
-    const MemoLayout& Layout() const noexcept { return m_layout; }
+    const detail::MemoLayout& Layout() const noexcept { return m_layout; }
     // The font text is drawn with (the widget font without kerning or shaping) and the width
     // of each byte in it.
     const QFont& DrawFont() const noexcept { return m_layout.DrawFont(); }
-    const AdvanceTable& Advances() const noexcept { return m_layout.Advances(); }
+    const detail::AdvanceTable& Advances() const noexcept { return m_layout.Advances(); }
 
-    // What screen readers were last told, and the telling.
-    const MemoAccessNotifier& AccessNotifier() const noexcept { return *m_access; }
-    MemoAccessNotifier& AccessNotifier() noexcept { return *m_access; }
-
-    // How many times the view has caught up with the lines (queued syncs and clears).
-    int SyncCount() const noexcept { return m_syncCount; }
+    // What screen readers were last told, brought up to the view first if they missed
+    // something while none listened.
+    const detail::MemoAccessNotifier& AccessNotifier();
 
 signals:
     // A selection appeared (true) or went away (false).
@@ -123,8 +132,9 @@ protected:
 private:
     enum class Follow { End, Free };
 
-    // Brings the view up to the lines and shows the end of the listing.
-    void SyncView();
+    // The work of both constructors, once the lines are in place.
+    void Init();
+    static void InstallAccessibility();
     // Scroll bar range, end top, and what follows from a new size, font or wrap mode.
     void Relayout();
     void UpdateScrollBar();
@@ -138,12 +148,30 @@ private:
     void DragTo(QPointF point);
     // After the selection or the caret changed: repaint, actions, screen readers.
     void SelectionChanged();
+    // What screen readers are told: the user moved, the lines changed. Moves made while a
+    // ReaderBatch lasts are told once, as one, when the outermost ends: one change of the text
+    // at most, and the caret last, where it ended.
+    void TellMoved();
+    void TellListingChanged();
+    void TellFocusIn();
+    detail::MemoView ReaderView() const;
+    class ReaderBatch {
+    public:
+        explicit ReaderBatch(TMemo& memo) : m_memo(memo) { ++m_memo.m_batchDepth; }
+        ~ReaderBatch();
+        ReaderBatch(const ReaderBatch&) = delete;
+        ReaderBatch& operator=(const ReaderBatch&) = delete;
+
+    private:
+        TMemo& m_memo;
+    };
     void OfferPrimarySelection();
     std::string_view LineText(std::uint64_t line) const;
 
-    TMemoLines m_lines;
-    MemoLayout m_layout;
-    MemoSelection m_selection;
+    std::unique_ptr<TMemoLines> m_ownLines;
+    const LineSource& m_source;
+    detail::MemoLayout m_layout;
+    detail::MemoSelection m_selection;
     TextPosition m_top;
     // The top that shows the end of the listing: the furthest the view scrolls.
     TextPosition m_endTop;
@@ -162,12 +190,13 @@ private:
     QBasicTimer m_barTimer;
     bool m_barPending = false;
     std::uint64_t m_barLines = 0; // the lines the bar was last shown for
-    ScrollScale m_scale;
+    detail::ScrollScale m_scale;
     std::uint64_t m_copyLimit = MaxCopyBytes;
-    int m_syncCount = 0;
-    QAction* m_copyAction;
-    QAction* m_selectAllAction;
-    std::unique_ptr<MemoAccessNotifier> m_access;
+    QAction* m_copyAction = new QAction(QStringLiteral("Копировать"), this);
+    QAction* m_selectAllAction = new QAction(QStringLiteral("Выделить всё"), this);
+    detail::MemoAccessNotifier m_access{*this, m_source};
+    int m_batchDepth = 0;
+    bool m_movedInBatch = false;
     // Room for a line the source builds; one for reading, one for painting.
     mutable std::string m_scratch;
     mutable std::string m_paintScratch;

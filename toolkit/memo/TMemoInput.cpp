@@ -20,7 +20,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         m_selectAllAction->trigger();
         return;
     }
-    const LineSource& source = m_lines.Source();
+    const LineSource& source = m_source;
     const std::uint64_t count = source.Count();
     const bool extend = event->modifiers() & Qt::ShiftModifier;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
@@ -29,7 +29,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         return;
     }
     // A page moves the view and the caret: readers hear of it once.
-    const MemoAccessNotifier::Batch batch(*m_access);
+    const ReaderBatch batch(*this);
     TextPosition c = Caret();
     const auto lineSize = [&source](std::uint64_t line) { return LineLength(source, line); };
     const auto page = static_cast<std::uint64_t>(LinesPerPage());
@@ -90,14 +90,14 @@ void TMemo::mousePressEvent(QMouseEvent* event)
         return;
     }
     const bool extend = event->modifiers() & Qt::ShiftModifier;
-    m_selection.MoveCaret(m_lines.Source(), PositionAt(event->position()), extend);
+    m_selection.MoveCaret(m_source, PositionAt(event->position()), extend);
     m_dragging = true;
     SelectionChanged();
 }
 
 void TMemo::DragTo(QPointF point)
 {
-    m_selection.MoveCaret(m_lines.Source(), PositionAt(point), true);
+    m_selection.MoveCaret(m_source, PositionAt(point), true);
     SelectionChanged();
 }
 
@@ -125,7 +125,7 @@ void TMemo::timerEvent(QTimerEvent* event)
         QAbstractScrollArea::timerEvent(event);
         return;
     }
-    const MemoAccessNotifier::Batch batch(*m_access);
+    const ReaderBatch batch(*this);
     if (m_dragPoint.y() < 0)
         SetTopLine(m_top.line > 0 ? m_top.line - 1 : 0);
     else
@@ -148,10 +148,10 @@ void TMemo::mouseReleaseEvent(QMouseEvent* event)
 
 void TMemo::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || m_lines.Count() == 0)
+    if (event->button() != Qt::LeftButton || m_source.Count() == 0)
         return;
     const TextPosition p = PositionAt(event->position());
-    SetSelection({p.line, 0}, {p.line, LineLength(m_lines.Source(), p.line)});
+    SetSelection({p.line, 0}, {p.line, LineLength(m_source, p.line)});
     OfferPrimarySelection();
 }
 

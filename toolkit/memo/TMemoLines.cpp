@@ -4,38 +4,34 @@ namespace combinations {
 
 void TMemoLines::Clear()
 {
-    m_lines.Clear();
-    m_changed();
+    m_listing.Reset(0);
+    m_changed.CallNow();
 }
 
 void TMemoLines::StartRun(std::int32_t count)
 {
-    m_lines.StartRun(count);
-    m_changed();
+    m_listing.Reset(count);
+    m_changed.CallNow();
 }
 
-void TMemoLines::Attach(const LineSource* source)
+void TMemoLines::AddReached(std::uint64_t lines)
 {
-    m_attached = source;
-    m_changed();
+    if (m_listing.HasReport())
+        return;
+    m_listing.AddReached(lines);
+    m_changed.Request();
 }
 
-void TMemoLines::PostSync()
+void TMemoLines::Add(std::string_view line)
 {
-    m_syncPending = true;
-    QMetaObject::invokeMethod(
-        &m_context,
-        [this] {
-            m_syncPending = false;
-            m_changed();
-        },
-        Qt::QueuedConnection);
+    m_listing.SetReport(line);
+    m_changed.Request();
 }
 
 std::string TMemoLines::Text() const
 {
-    std::string text(static_cast<std::size_t>(m_lines.TextBytes()), '\0');
-    m_lines.Read(0, text.data(), text.size());
+    std::string text(static_cast<std::size_t>(m_listing.TextBytes()), '\0');
+    m_listing.Read(0, text.data(), text.size());
     return text;
 }
 

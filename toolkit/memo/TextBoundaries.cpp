@@ -1,6 +1,6 @@
 #include "toolkit/memo/TextBoundaries.h"
 
-namespace combinations {
+namespace combinations::detail {
 
 namespace {
 
@@ -139,4 +139,4 @@ std::optional<TextSpan> SpanAfter(const QString& text, int offset,
     return SpanAt(text, at->next, type);
 }
 
-} // namespace combinations
+} // namespace combinations::detail

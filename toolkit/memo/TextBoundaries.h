@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-namespace combinations {
+namespace combinations::detail {
 
 // Character, word, sentence, line and paragraph boundaries over a plain text whose lines are
 // joined with "\n", as screen readers ask for them (at, before and after an offset). Every
@@ -31,4 +31,4 @@ std::optional<TextSpan> SpanBefore(const QString& text, int offset,
 std::optional<TextSpan> SpanAfter(const QString& text, int offset,
                                   QAccessible::TextBoundaryType type);
 
-} // namespace combinations
+} // namespace combinations::detail

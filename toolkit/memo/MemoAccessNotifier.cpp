@@ -1,0 +1,172 @@
+#include "toolkit/memo/MemoAccessNotifier.h"
+
+#include "toolkit/memo/MemoSelection.h"
+
+#include <algorithm>
+
+namespace combinations::detail {
+
+MemoAccessNotifier::MemoAccessNotifier(QObject& view, const LineSource& source)
+    : m_object(view), m_source(source), m_listening(QAccessible::isActive())
+{
+    m_trailing.setSingleShot(true);
+    connect(&m_trailing, &QTimer::timeout, this, [this] { Announce(); });
+    QAccessible::installActivationObserver(this);
+}
+
+MemoAccessNotifier::~MemoAccessNotifier()
+{
+    QAccessible::removeActivationObserver(this);
+}
+
+void MemoAccessNotifier::accessibilityActiveChanged(bool active)
+{
+    // A reader that comes hears the text anew; one that goes leaves the state to go stale.
+    m_listening = active;
+    m_stale = true;
+    if (!active)
+        m_trailing.stop();
+}
+
+void MemoAccessNotifier::ListingChanged(bool focused)
+{
+    const bool shrank = m_source.Count() < m_count;
+    if (!m_listening) {
+        m_stale = true;
+        m_count = m_source.Count();
+        return;
+    }
+    if (!focused) {
+        // No events; a reader that asks still gets the text as it is.
+        m_stale = true;
+        m_deferred = true;
+        m_trailing.stop();
+        return;
+    }
+    if (shrank || !m_sinceAnnounce.isValid() || m_sinceAnnounce.elapsed() >= MinIntervalMs) {
+        Announce();
+        return;
+    }
+    if (!m_trailing.isActive()) // the latest state is told when the interval is up
+        m_trailing.start(MinIntervalMs - static_cast<int>(m_sinceAnnounce.elapsed()));
+}
+
+void MemoAccessNotifier::FocusIn()
+{
+    // A caret event before the focus event would make readers take the focus as known.
+    if (m_deferred && m_listening)
+        Announce(true);
+}
+
+void MemoAccessNotifier::Moved()
+{
+    if (!m_listening) {
+        m_stale = true;
+        return;
+    }
+    Announce();
+}
+
+void MemoAccessNotifier::CatchUp(const MemoView& view)
+{
+    m_view = view;
+    Refresh(true);
+}
+
+void MemoAccessNotifier::Refresh(bool recentre)
+{
+    const TextPosition caret = m_view.caret;
+    const std::uint64_t first = m_view.firstShown;
+    const std::uint64_t last = m_view.lastShown;
+    if (recentre || m_count == 0 || !m_window.Holds(m_source, caret, first, last))
+        m_window = MemoTextWindow::Around(m_source, caret, first, last);
+    m_text = m_source.Count() == 0 ? QString()
+                                   : DecodedText(m_source, m_window.start, m_window.end, m_scratch);
+    m_caret = static_cast<int>(m_window.OffsetOf(m_source, caret));
+    m_selStart = static_cast<int>(m_window.OffsetOf(m_source, m_view.selectionStart));
+    m_selEnd = static_cast<int>(m_window.OffsetOf(m_source, m_view.selectionEnd));
+    m_count = m_source.Count();
+    m_stale = false;
+}
+
+void MemoAccessNotifier::Announce(bool withoutCaret)
+{
+    m_trailing.stop();
+    m_sinceAnnounce.start();
+    const MemoTextWindow oldWindow = m_window;
+    const QString oldText = m_text;
+    const std::uint64_t oldCount = m_count;
+    const int oldCaret = m_caret;
+    const int oldSelStart = m_selStart;
+    const int oldSelEnd = m_selEnd;
+    // Unheard changes may have cleared and refilled the listing: its text is told anew.
+    const bool wasStale = m_stale || m_deferred;
+    m_deferred = false;
+    Refresh(wasStale);
+    if (!m_listening)
+        return;
+    const bool textChanged = wasStale || m_window != oldWindow || m_text.size() != oldText.size();
+    if (textChanged)
+        TellTextChange(oldWindow, oldText, !wasStale && oldCount > 0 && m_count >= oldCount);
+    const bool hadSelection = oldSelStart != oldSelEnd;
+    const bool hasSelection = m_selStart != m_selEnd;
+    if ((hadSelection || hasSelection) && (m_selStart != oldSelStart || m_selEnd != oldSelEnd)) {
+        QAccessibleTextSelectionEvent event(&m_object, m_selStart, m_selEnd);
+        event.setCursorPosition(m_caret);
+        Send(event);
+    } else if (!withoutCaret && (textChanged || m_caret != oldCaret)) {
+        QAccessibleTextCursorEvent event(&m_object, m_caret);
+        Send(event);
+    }
+}
+
+void MemoAccessNotifier::TellTextChange(const MemoTextWindow& oldWindow, const QString& oldText,
+                                        bool sameLines)
+{
+    const LineSource& source = m_source;
+    const auto remove = [this](qsizetype at, const QString& text) {
+        QAccessibleTextRemoveEvent event(&m_object, static_cast<int>(at), text);
+        Send(event);
+    };
+    const auto insert = [this](qsizetype at, const QString& text) {
+        QAccessibleTextInsertEvent event(&m_object, static_cast<int>(at), text);
+        Send(event);
+    };
+    const bool overlap =
+        sameLines && !oldText.isEmpty() && !m_text.isEmpty() &&
+        std::max(oldWindow.start, m_window.start) <= std::min(oldWindow.end, m_window.end);
+    if (!overlap) {
+        if (oldText.isEmpty() || m_text.isEmpty()) {
+            if (!oldText.isEmpty())
+                remove(0, oldText);
+            if (!m_text.isEmpty())
+                insert(0, m_text);
+        } else {
+            QAccessibleTextUpdateEvent event(&m_object, 0, oldText, m_text);
+            Send(event);
+        }
+        return;
+    }
+    // The lines both windows hold stay; what changed at the front, then at the end.
+    const auto length = [&](TextPosition from, TextPosition to) {
+        return static_cast<qsizetype>(DecodedLength(source, from, to));
+    };
+    if (oldWindow.start < m_window.start)
+        remove(0, oldText.left(length(oldWindow.start, m_window.start)));
+    else if (m_window.start < oldWindow.start)
+        insert(0, m_text.left(length(m_window.start, oldWindow.start)));
+    if (oldWindow.end < m_window.end) {
+        const qsizetype kept = length(m_window.start, oldWindow.end);
+        insert(kept, m_text.mid(kept));
+    } else if (m_window.end < oldWindow.end) {
+        remove(m_text.size(), oldText.mid(length(oldWindow.start, m_window.end)));
+    }
+}
+
+void MemoAccessNotifier::Send(QAccessibleEvent& event)
+{
+    QAccessible::updateAccessibility(&event);
+    emit told(event);
+}
+
+} // namespace combinations::detail

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "lines/LineSource.h"
+#include "toolkit/memo/MemoTextWindow.h"
+#include "toolkit/memo/TextPosition.h"
+
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <string>
+
+class QAccessibleEvent;
+
+namespace combinations::detail {
+
+// What the view shows, as it tells the notifier: the caret, the selection and the lines in
+// sight.
+struct MemoView {
+    TextPosition caret;
+    TextPosition selectionStart;
+    TextPosition selectionEnd;
+    std::uint64_t firstShown = 0;
+    std::uint64_t lastShown = 0;
+};
+
+// What the memo last told screen readers, and the telling: the window, its text, the caret
+// and the selection in it. The view tells it what changed (its lines, its caret, selection
+// and lines in sight, its focus); the notifier tells the readers, the text of the listing at
+// most every MinIntervalMs during a run, the user's own moves at once. The accessible
+// interface reads this state, so its offsets always agree with the events sent.
+//
+// Nothing is told, and the view need not say what it shows, while no screen reader listens
+// (Listening(): Qt says that accessibility is active); the state then goes stale and is brought
+// up to the view on CatchUp.
+class MemoAccessNotifier : public QObject, private QAccessible::ActivationObserver {
+    Q_OBJECT
+public:
+    static constexpr int MinIntervalMs = 250;
+
+    // Events name `view` as their object; `source` is the listing it shows.
+    MemoAccessNotifier(QObject& view, const LineSource& source);
+    ~MemoAccessNotifier() override;
+
+    // Whether a screen reader listens: what the view shows matters only then.
+    bool Listening() const noexcept { return m_listening; }
+    // The view shows `view` now (told before each of the calls below while Listening()).
+    void Show(const MemoView& view) noexcept { m_view = view; }
+
+    // Lines came or went. While the view does not have the focus, readers hear of it only
+    // when it takes the focus (or the user moves in it): nobody follows a text that changes
+    // many times a second in the background, and its events would crowd the bus. A reader
+    // that asks meanwhile gets the text as it is.
+    void ListingChanged(bool focused);
+    // The view takes the focus: what changed unheard is told now, before the focus event,
+    // which tells where the caret is.
+    void FocusIn();
+    // The caret, the selection or the lines in sight moved by the user.
+    void Moved();
+
+    // Whether something went unheard, so that the state must be brought up to the view
+    // before a reader reads it.
+    bool Stale() const noexcept { return m_stale; }
+    // Brings the state up to `view` without events.
+    void CatchUp(const MemoView& view);
+
+    const MemoTextWindow& Window() const noexcept { return m_window; }
+    const QString& Text() const noexcept { return m_text; }
+    int CaretOffset() const noexcept { return m_caret; }
+    // The selection within the window; start == end when none shows in it.
+    int SelectionStart() const noexcept { return m_selStart; }
+    int SelectionEnd() const noexcept { return m_selEnd; }
+
+signals:
+    // An event was sent to screen readers, whether or not the platform delivers it.
+    void told(const QAccessibleEvent& event);
+
+private:
+    void accessibilityActiveChanged(bool active) override;
+    // Tells what changed since the last time; the caret's move too unless `withoutCaret`.
+    void Announce(bool withoutCaret = false);
+    // Brings the state up to what the view last showed, without events. The window stays
+    // where it is if it still holds the caret and the lines in sight, unless `recentre`.
+    void Refresh(bool recentre);
+    // Tells how the text went from `oldText` over `oldWindow` to the current one: what left and
+    // came at either end when the windows overlap over `sameLines`, else the whole text.
+    void TellTextChange(const MemoTextWindow& oldWindow, const QString& oldText, bool sameLines);
+    void Send(QAccessibleEvent& event);
+
+    QObject& m_object;
+    const LineSource& m_source;
+    bool m_listening;
+    MemoView m_view;
+    MemoTextWindow m_window;
+    QString m_text;
+    int m_caret = 0;
+    int m_selStart = 0;
+    int m_selEnd = 0;
+    std::uint64_t m_count = 0;
+    bool m_stale = false;
+    // Lines came or went unheard while the view did not have the focus.
+    bool m_deferred = false;
+    std::string m_scratch;
+    QElapsedTimer m_sinceAnnounce;
+    QTimer m_trailing;
+};
+
+} // namespace combinations::detail
