@@ -9,29 +9,81 @@
 #include "toolkit/Application.h"
 #include "ui/Unit1.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
+#include <limits>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace combinations;
 
 namespace {
 
-// Answers the save prompt with a cancel and notes when it came.
-// Answers the save prompt with a cancel and notes when it came.
-class PaintCounter : public QObject {
+// The event passes of a run, watched from outside the window: the event dispatcher tells when a
+// pass begins, and an event posted then at the lowest priority is handled after every event of
+// that pass that was waiting (the paints among them); its arrival is taken for the pass's end.
+class PassWatch : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* e) override
+    using Clock = std::chrono::steady_clock;
+
+    PassWatch()
     {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this,
+                &PassWatch::PassBegins);
     }
-    int paints = 0;
+    void Start()
+    {
+        passes = 0;
+        m_longestGap = m_inPasses = Clock::duration::zero();
+        m_lastEnd = Clock::now();
+        m_watching = true;
+    }
+    void Stop() { m_watching = false; }
+
+    std::uint64_t passes = 0;
+    // The longest wait from the end of one pass (or from the start) to the beginning of the next.
+    double LongestGapMs() const { return Ms(m_longestGap); }
+    double TimeInPassesMs() const { return Ms(m_inPasses); }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != PassEnd)
+            return QObject::event(e);
+        m_lastEnd = Clock::now();
+        m_inPasses += m_lastEnd - m_begin;
+        return true;
+    }
+
+private:
+    static constexpr QEvent::Type PassEnd = QEvent::User;
+    static double Ms(Clock::duration d)
+    {
+        return std::chrono::duration<double, std::milli>(d).count();
+    }
+    void PassBegins()
+    {
+        if (!m_watching)
+            return;
+        m_begin = Clock::now();
+        ++passes;
+        m_longestGap = std::max(m_longestGap, m_begin - m_lastEnd);
+        QCoreApplication::postEvent(this, new QEvent(PassEnd), std::numeric_limits<int>::min());
+    }
+
+    bool m_watching = false;
+    Clock::time_point m_begin;
+    Clock::time_point m_lastEnd;
+    Clock::duration m_longestGap{};
+    Clock::duration m_inPasses{};
 };
 
+// Answers the save prompt with a cancel and notes when it came.
 class CancelPrompter : public SaveDialogPrompter {
 public:
     std::optional<QString> AskFileName(QWidget*, const QString&, const QString&, const QString&,
@@ -82,24 +134,27 @@ int main(int argc, char** argv)
     Form1->show();
     CancelPrompter prompter;
     Form1->SaveDialog1->SetPrompter(&prompter);
+    PassWatch watch;
 
     std::printf("| N | lines | Go to save prompt, s | ns/line | event passes | time in passes, ms "
                 "| longest event wait, ms | command line, s | window / command line |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (int n = 12; n <= last; ++n) {
         Form1->CSpinEdit1->SetValue(n);
-        Application->ProcessMessagesNow();
-        Application->ResetPassStats();
+        // A pass just made, so that each run's first pass comes a whole interval after its start,
+        // whatever the run before it left behind.
+        std::this_thread::sleep_for(std::chrono::nanoseconds(TApplication::PassIntervalNs));
+        Application->ProcessMessages();
+        watch.Start();
         const auto start = std::chrono::steady_clock::now();
         Form1->Button1Click(Form1->Button1);
+        watch.Stop();
         const double window = std::chrono::duration<double>(prompter.askedAt - start).count();
-        const double gap = Application->LongestPassGapMs();
         const double lines = static_cast<double>(Form1->Memo1->Lines()->Count() - 1);
         const double cli = CliSeconds(n);
         std::printf("| %d | %.0f | %.3f | %.1f | %llu | %.1f | %.1f | %.3f | %.2f |\n", n, lines,
-                    window, window / lines * 1e9,
-                    static_cast<unsigned long long>(Application->PassCount()),
-                    Application->PassTimeMs(), gap, cli, window / cli);
+                    window, window / lines * 1e9, static_cast<unsigned long long>(watch.passes),
+                    watch.TimeInPassesMs(), watch.LongestGapMs(), cli, window / cli);
         std::fflush(stdout);
     }
     const double listing = static_cast<double>(Form1->Memo1->Lines()->Source().TextBytes());

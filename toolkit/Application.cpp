@@ -8,7 +8,6 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTranslator>
-#include <algorithm>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -48,7 +47,6 @@ TApplication::TApplication(int& argc, char** argv)
 {
     Application = this;
     m_app = std::make_unique<GuardedApplication>(argc, argv, *this);
-    m_lastPassEndNs = PreciseNowNs();
 }
 
 TApplication::~TApplication()
@@ -127,12 +125,8 @@ void TApplication::Run()
 
 void TApplication::ProcessMessagesNow()
 {
-    m_longestGapNs = std::max(m_longestGapNs, PreciseNowNs() - m_lastPassEndNs);
     ++m_passCount;
-    const std::int64_t start = PreciseNowNs();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    m_lastPassEndNs = PreciseNowNs();
-    m_passTimeNs += m_lastPassEndNs - start;
     m_nextPassNs =
         CoarseNowNs() + (QAccessible::isActive() ? ReaderPassIntervalNs : PassIntervalNs);
 }
@@ -171,21 +165,6 @@ QString TApplication::Title() const
 void TApplication::SetExceptionPresenter(ExceptionPresenter presenter)
 {
     m_presenter = std::move(presenter);
-}
-
-void TApplication::ResetPassStats()
-{
-    m_longestGapNs = 0;
-    m_passCount = 0;
-    m_passTimeNs = 0;
-    m_lastPassEndNs = PreciseNowNs();
-}
-
-std::int64_t TApplication::PreciseNowNs() noexcept
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
 
 } // namespace combinations

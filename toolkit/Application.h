@@ -50,8 +50,9 @@ public:
         if (CoarseNowNs() >= m_nextPassNs)
             ProcessMessagesNow();
     }
-    // One event pass at once.
-    void ProcessMessagesNow();
+    // The event passes ProcessMessages has made so far: a run refreshes its progress after
+    // each one.
+    std::uint64_t PassCount() const { return m_passCount; }
 
     // The standard error box: Title() over ExceptionText(e), with the error icon.
     void ShowException(const std::exception& e);
@@ -62,14 +63,6 @@ public:
     // Replaces the error box, so that tests can capture what it would show.
     using ExceptionPresenter = std::function<void(const QString& title, const QString& text)>;
     void SetExceptionPresenter(ExceptionPresenter presenter);
-
-    // Event pass statistics: the longest wait from the end of one pass (or from the reset)
-    // to the start of the next, and the number of passes since ResetPassStats().
-    void ResetPassStats();
-    double LongestPassGapMs() const { return static_cast<double>(m_longestGapNs) / 1e6; }
-    std::uint64_t PassCount() const { return m_passCount; }
-    // Time spent inside event passes since ResetPassStats(), in ms.
-    double PassTimeMs() const { return static_cast<double>(m_passTimeNs) / 1e6; }
 
     // Runs f; anything it throws is shown with ShowException.
     template <class F> void HandleExceptions(F&& f)
@@ -96,17 +89,14 @@ private:
         clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
         return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
     }
-    static std::int64_t PreciseNowNs() noexcept;
+    void ProcessMessagesNow();
     void AddForm(QWidget* form);
 
     std::unique_ptr<QApplication> m_app;
     std::vector<QPointer<QWidget>> m_forms; // m_forms[0] is the main form
     ExceptionPresenter m_presenter;
     std::int64_t m_nextPassNs = 0;
-    std::int64_t m_lastPassEndNs = 0;
-    std::int64_t m_longestGapNs = 0;
     std::uint64_t m_passCount = 0;
-    std::int64_t m_passTimeNs = 0;
 };
 
 extern TApplication* Application;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "toolkit/Accessibility.h"
-
 #include <QFrame>
 #include <QPushButton>
 #include <QWidget>
@@ -10,24 +8,17 @@ namespace combinations {
 
 // The plain controls the window is built from.
 
-// A top-level window.
+// A top-level window. Screen readers meet it as a window, its ReaderProgress objects among its
+// children as progress bars.
 class TForm : public QWidget {
 public:
-    explicit TForm(QWidget* parent = nullptr) : QWidget(parent, Qt::Window)
-    {
-        InstallAccessibility();
-    }
+    explicit TForm(QWidget* parent = nullptr);
 };
 
-// A raised panel with a one-pixel bevel and no caption.
+// A raised panel with a one-pixel bevel and no caption; a pane to screen readers.
 class TPanel : public QFrame {
 public:
-    explicit TPanel(QWidget* parent = nullptr) : QFrame(parent)
-    {
-        InstallAccessibility();
-        setFrameStyle(QFrame::Panel | QFrame::Raised);
-        setLineWidth(1);
-    }
+    explicit TPanel(QWidget* parent = nullptr);
 };
 
 class TButton : public QPushButton {

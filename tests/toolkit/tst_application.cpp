@@ -43,8 +43,7 @@ private slots:
     void showExceptionGoesToThePresenterWithTheTitle();
     void handleExceptionsShowsWhatIsThrown();
     void exceptionInAGuardedClickHandlerIsShownAndTheLoopGoesOn();
-    void processMessagesWaitsUntilAPassIsDue();
-    void passStatsCountPassesAndTheLongestGap();
+    void processMessagesPassesOnlyWhenDue();
     void runShowsTheMainFormUntilItCloses();
 
 private:
@@ -155,58 +154,35 @@ void TestApplication::exceptionInAGuardedClickHandlerIsShownAndTheLoopGoesOn()
     QVERIFY(!button.isDown());
 }
 
-void TestApplication::processMessagesWaitsUntilAPassIsDue()
+void TestApplication::processMessagesPassesOnlyWhenDue()
 {
     EventCounter counter;
-
     // Right after a pass, another is not due. A machine busy elsewhere may stall us past the
     // interval, so only an attempt that stayed well within it counts.
     bool checked = false;
     for (int attempt = 0; attempt < 20 && !checked; ++attempt) {
-        Application->ProcessMessagesNow();
+        // Once the interval has gone by, the next call makes a pass, and counts it.
+        std::this_thread::sleep_for(std::chrono::nanoseconds(2 * TApplication::PassIntervalNs));
+        const std::uint64_t passes = Application->PassCount();
+        QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+        const int before = counter.count;
+        Application->ProcessMessages();
         QElapsedTimer sincePass;
         sincePass.start();
-        const int before = counter.count;
+        QCOMPARE(counter.count, before + 1);
+        QCOMPARE(Application->PassCount(), passes + 1);
+
         QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
         Application->ProcessMessages();
         Application->ProcessMessages();
         if (sincePass.elapsed() < 4) {
-            QCOMPARE(counter.count, before);
+            QCOMPARE(counter.count, before + 1);
+            QCOMPARE(Application->PassCount(), passes + 1);
             checked = true;
         }
-        Application->ProcessMessagesNow(); // at once, due or not
-        QCOMPARE(counter.count, before + 1);
+        QCoreApplication::processEvents(); // the event left waiting
     }
     QVERIFY(checked);
-
-    // Once the interval has gone by, the next call makes a pass.
-    QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
-    const int before = counter.count;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    Application->ProcessMessages();
-    QCOMPARE(counter.count, before + 1);
-}
-
-void TestApplication::passStatsCountPassesAndTheLongestGap()
-{
-    Application->ResetPassStats();
-    QCOMPARE(Application->PassCount(), std::uint64_t{0});
-    QCOMPARE(Application->LongestPassGapMs(), 0.0);
-
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    Application->ProcessMessagesNow(); // the gap counts from the reset
-    QCOMPARE(Application->PassCount(), std::uint64_t{1});
-    QVERIFY2(Application->LongestPassGapMs() >= 30.0,
-             qPrintable(QString::number(Application->LongestPassGapMs())));
-
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    Application->ProcessMessages();
-    QCOMPARE(Application->PassCount(), std::uint64_t{2});
-    QVERIFY(Application->LongestPassGapMs() >= 60.0);
-
-    Application->ResetPassStats();
-    QCOMPARE(Application->PassCount(), std::uint64_t{0});
-    QCOMPARE(Application->LongestPassGapMs(), 0.0);
 }
 
 // Last: the main form can be created once.

@@ -1,14 +1,23 @@
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSize>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <optional>
 
-// Starts the real program and checks that it comes up and stays up quietly.
+// Starts the real program as a user would, and checks what a user sees of it.
 class TestSmoke : public QObject {
     Q_OBJECT
 private slots:
-    void programStartsAndKeepsRunning();
+    void windowAppearsAsDesigned_data();
+    void windowAppearsAsDesigned();
     void argumentsAreAnsweredWithoutAWindow_data();
     void argumentsAreAnsweredWithoutAWindow();
 };
@@ -20,45 +29,166 @@ QString Program()
     return QCoreApplication::applicationDirPath() + "/combinations";
 }
 
+// Ends a process that still runs: politely first.
+void End(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10'000)) {
+        process.kill();
+        process.waitForFinished(10'000);
+    }
+}
+
+// An X server of the test's own: Xvfb picks a free display itself and names it once it
+// accepts connections.
+class PrivateDisplay {
+public:
+    ~PrivateDisplay() { End(m_server); }
+
+    // The reason when the server could not be started.
+    std::optional<QString> Start()
+    {
+        m_server.start(QStringLiteral("Xvfb"),
+                       {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!m_server.waitForStarted(10'000))
+            return "Xvfb could not be started (./dev installs it): " + m_server.errorString();
+        QByteArray said;
+        while (!said.contains('\n')) {
+            if (!m_server.waitForReadyRead(30'000))
+                return "Xvfb named no display: " +
+                       QString::fromLocal8Bit(m_server.readAllStandardError());
+            said += m_server.readAllStandardOutput();
+        }
+        m_name = ':' + QString::fromLatin1(said.trimmed());
+        return std::nullopt;
+    }
+    const QString& Name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// What an X client tool prints about the display, or the reason it failed.
+struct ToolAnswer {
+    bool ok = false;
+    QString out;
+};
+
+ToolAnswer AskX(const QString& display, const QString& tool, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("LC_ALL", "C.UTF-8"); // titles come back as the UTF-8 the window set
+    process.setProcessEnvironment(env);
+    process.start(tool, arguments);
+    if (!process.waitForFinished(10'000))
+        return {false, tool + ": " + process.errorString()};
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {false, tool + " failed: " + QString::fromLocal8Bit(process.readAllStandardError())};
+    return {true, out};
+}
+
+int Field(const QString& info, const QString& label)
+{
+    const QRegularExpression field(QRegularExpression::escape(label) +
+                                   QStringLiteral(":\\s*(-?\\d+)"));
+    const QRegularExpressionMatch match = field.match(info);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
 } // namespace
 
-void TestSmoke::programStartsAndKeepsRunning()
+// On an X server of its own and with nothing of the caller's desktop, the program opens one
+// window, which any X client reads as designed: the form's caption, its client size at its place,
+// in sight; and the program says nothing on the way. In the POSIX locale too: the title the
+// window manager shows is _NET_WM_NAME, UTF-8 whatever the locale.
+void TestSmoke::windowAppearsAsDesigned_data()
 {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("POSIX locale") << "C";
+    QTest::newRow("UTF-8 locale") << "C.UTF-8";
+}
+
+void TestSmoke::windowAppearsAsDesigned()
+{
+    QFETCH(QString, locale);
     const QString program = Program();
     QVERIFY2(QFileInfo(program).isExecutable(),
              qPrintable("the program is not built beside this test: " + program));
+    for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
+        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
+                 qPrintable(QString("%1 is not installed (./dev installs it)").arg(tool)));
+    PrivateDisplay display;
+    const std::optional<QString> failed = display.Start();
+    QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
 
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.start(program, {});
-    QVERIFY2(process.waitForStarted(10'000), qPrintable(process.errorString()));
-
-    // Still running after a while: it did not fail on start-up.
-    const bool ended = process.waitForFinished(1500);
-    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-    if (!ended) {
-        process.terminate();
-        if (!process.waitForFinished(10'000)) {
-            process.kill();
-            process.waitForFinished(10'000);
-        }
+    QTemporaryDir home;
+    QVERIFY2(home.isValid(), qPrintable(home.errorString()));
+    const QString runtime = home.filePath("runtime");
+    QVERIFY(QDir().mkdir(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment env;
+    const QProcessEnvironment caller = QProcessEnvironment::systemEnvironment();
+    // What finds the program's libraries, and what a sanitizer build is told.
+    for (const char* name :
+         {"PATH", "LD_LIBRARY_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (caller.contains(QString::fromLatin1(name)))
+            env.insert(QString::fromLatin1(name), caller.value(QString::fromLatin1(name)));
     }
-    QVERIFY2(!ended, qPrintable(QString("the program ended by itself, exit code %1, stderr:\n%2")
-                                    .arg(process.exitCode())
-                                    .arg(errors)));
+    env.insert("DISPLAY", display.Name());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("LC_ALL", locale);
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(program, {});
+    QVERIFY2(app.waitForStarted(10'000), qPrintable(app.errorString()));
+    struct Ender {
+        QProcess& process;
+        ~Ender() { End(process); }
+    } ender{app};
 
-    // What the offscreen platform and a missing session say on every start is no error.
-    static const QRegularExpression harmless(
-        QStringLiteral("This plugin does not support|^QStandardPaths: "));
-    QStringList suspicious;
-    for (const QString& line : errors.split(u'\n', Qt::SkipEmptyParts)) {
-        if (!harmless.match(line).hasMatch())
-            suspicious.append(line);
+    // Its window, as any client finds it: by the process id the window carries.
+    const QString pid = QString::number(app.processId());
+    QStringList windows;
+    QString asked;
+    for (int tries = 0; tries < 400 && windows.isEmpty(); ++tries) {
+        QVERIFY2(app.state() == QProcess::Running,
+                 qPrintable(QString("the program ended, exit code %1, stderr:\n%2")
+                                .arg(app.exitCode())
+                                .arg(QString::fromLocal8Bit(app.readAllStandardError()))));
+        const ToolAnswer found =
+            AskX(display.Name(), "xdotool", {"search", "--onlyvisible", "--pid", pid});
+        // Until the window is there, the search fails.
+        if (found.ok)
+            windows = found.out.split(u'\n', Qt::SkipEmptyParts);
+        asked = found.out;
+        if (windows.isEmpty())
+            QThread::msleep(50);
     }
-    QVERIFY2(suspicious.isEmpty(), qPrintable(suspicious.join(u'\n')));
-    QCOMPARE(process.state(), QProcess::NotRunning);
+    QVERIFY2(windows.size() == 1, qPrintable("the program's visible windows: " + asked));
+
+    const ToolAnswer title = AskX(display.Name(), "xdotool", {"getwindowname", windows[0]});
+    QVERIFY2(title.ok, qPrintable(title.out));
+    QCOMPARE(title.out, QStringLiteral("Для Ксилы за поцелуй. :)))\n"));
+    const ToolAnswer info = AskX(display.Name(), "xwininfo", {"-id", windows[0]});
+    QVERIFY2(info.ok, qPrintable(info.out));
+    QCOMPARE(QSize(Field(info.out, "Width"), Field(info.out, "Height")), QSize(265, 292));
+    // No window manager here moves it: it stands where the form puts it.
+    QCOMPARE(
+        QPoint(Field(info.out, "Absolute upper-left X"), Field(info.out, "Absolute upper-left Y")),
+        QPoint(192, 114));
+    QVERIFY2(info.out.contains("Map State: IsViewable"), qPrintable(info.out));
+
+    QVERIFY(app.state() == QProcess::Running);
+    QCOMPARE(QString::fromLocal8Bit(app.readAllStandardOutput()), QString());
+    QCOMPARE(QString::fromLocal8Bit(app.readAllStandardError()), QString());
 }
 
 // --help and --version are answered on standard output, with no display to open a window on;
