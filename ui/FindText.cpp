@@ -5,51 +5,28 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <variant>
 
 namespace combinations {
 
-namespace {
-
-// Each character of Windows-1251 and its byte; 0x98 (no character) and NUL have none.
-const QHash<char16_t, char>& ByteOfChar()
-{
-    static const QHash<char16_t, char> table = [] {
-        QHash<char16_t, char> bytes;
-        const std::array<char16_t, 256>& chars = Cp1251Chars();
-        for (std::size_t b = 1; b < chars.size(); ++b) {
-            if (chars[b] != ReplacementChar)
-                bytes.insert(chars[b], static_cast<char>(b));
-        }
-        return bytes;
-    }();
-    return table;
-}
-
-} // namespace
-
 std::optional<std::string> ListingBytes(const QString& text, QString* unencodable)
 {
-    const QHash<char16_t, char>& table = ByteOfChar();
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto found = table.constFind(text[i].unicode());
-        if (found == table.constEnd()) {
-            // A character outside the Basic Multilingual Plane is named whole.
-            const bool pair =
-                text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-            if (unencodable != nullptr)
-                *unencodable = text.mid(i, pair ? 2 : 1);
-            return std::nullopt;
-        }
-        bytes.push_back(*found);
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    static_cast<std::size_t>(text.size()));
+    std::variant<std::string, Unencodable> bytes = EncodeCp1251(units);
+    if (auto* encoded = std::get_if<std::string>(&bytes))
+        return std::move(*encoded);
+    const Unencodable& missing = std::get<Unencodable>(bytes);
+    if (unencodable != nullptr) {
+        // A character beyond the Basic Multilingual Plane is named whole.
+        const qsizetype at = static_cast<qsizetype>(missing.at);
+        *unencodable = text.mid(at, missing.character > 0xFFFF ? 2 : 1);
     }
-    return bytes;
+    return std::nullopt;
 }
 
 FindTextDialog::FindTextDialog(const FindQuery& last, QWidget* parent)

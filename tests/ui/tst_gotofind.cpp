@@ -1,6 +1,7 @@
 #include "index/ListingIndex.h"
 #include "reference/Reference.h"
 #include "tests/ui/FakePrompter.h"
+#include "text/CodePage1251.h"
 #include "toolkit/Application.h"
 #include "ui/FindText.h"
 #include "ui/GoToLine.h"
@@ -147,7 +148,7 @@ void TestGoToFind::List(int count)
     TMemoLines& lines = *Memo().Lines();
     lines.StartRun(count);
     lines.AddReached(ListingIndex(count).Lines());
-    lines.Add("\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: 0:00:00.001");
+    lines.Add(std::string(ReportPrefixCp1251) + "0:0:0.001");
     QCoreApplication::sendPostedEvents();
 }
 
@@ -199,7 +200,7 @@ void TestGoToFind::goesToTheLineAndShowsIt()
     if (count == 5 && line != 0) {
         QCOMPARE(Memo().Lines()->Line(wanted - 1), ReferenceLines(count)[wanted - 1]);
     } else if (line == 0) {
-        QVERIFY(Memo().Lines()->Line(wanted - 1).starts_with("\xC2\xF0\xE5\xEC\xFF"));
+        QVERIFY(Memo().Lines()->Line(wanted - 1).starts_with(ReportPrefixCp1251));
     }
 }
 
@@ -356,9 +357,12 @@ void TestGoToFind::aTextTheEncodingCannotHoldIsRefused()
     QVERIFY(refusal.contains(QStringLiteral("Windows-1251")));
     QVERIFY(Commands().LastQuery().text.isEmpty());
 
-    // Cyrillic is held, so it is searched for (and is in no line).
-    QCOMPARE(ListingBytes(QStringLiteral("Время")),
-             std::optional<std::string>("\xC2\xF0\xE5\xEC\xFF"));
+    // Cyrillic is held, so it is searched for: the report line has it.
+    Memo().MoveCaret({}, false);
+    FindText(QStringLiteral("работы"), false);
+    QCOMPARE(Memo().Anchor(), (TextPosition{Memo().Lines()->Count() - 1, 6}));
+    QCOMPARE(SelectedText(), QStringLiteral("работы"));
+
     QString missing;
     QCOMPARE(ListingBytes(QStringLiteral("a😀b"), &missing), std::nullopt);
     QCOMPARE(missing, QStringLiteral("😀"));
