@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QShortcut>
 #include <QToolTip>
+#include <new>
+#include <system_error>
 
 namespace combinations {
 
@@ -128,16 +130,30 @@ void ListingCommands::Find(SearchDirection direction)
     m_searching = true;
     m_cancel = false;
     SearchResult result;
+    QString failure;
     {
         struct SearchEnd {
             bool& searching;
             ~SearchEnd() { searching = false; }
         } searchEnd{m_searching};
         const ListingSearch search(m_memo.Lines()->Listing());
-        result = FindShowingProgress(search, request, m_cancel, m_query.text, &m_window);
+        try {
+            result = FindShowingProgress(search, request, m_cancel, m_query.text, &m_window);
+        } catch (const std::bad_alloc&) {
+            failure = QStringLiteral("не хватило памяти");
+        } catch (const std::system_error& e) {
+            qWarning("The search failed: %s", e.what());
+            failure = QStringLiteral("системе не хватило ресурсов (%1)")
+                          .arg(QString::fromLocal8Bit(e.what()));
+        }
     }
     if (m_closeAfterSearch) {
         m_window.close();
+        return;
+    }
+    if (!failure.isEmpty()) {
+        QApplication::beep();
+        Tell(QStringLiteral("Поиск не удался: %1.").arg(failure));
         return;
     }
     switch (result.status) {

@@ -1,5 +1,6 @@
 #include "index/ListingIndex.h"
 #include "reference/Reference.h"
+#include "tests/ui/DialogDriver.h"
 #include "tests/ui/FakePrompter.h"
 #include "text/CodePage1251.h"
 #include "toolkit/Application.h"
@@ -15,58 +16,11 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 #include <string>
 
 using namespace combinations;
 
 namespace {
-
-template <class Dialog> Dialog* ShownDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = dynamic_cast<Dialog*>(widget);
-        if (dialog != nullptr && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
-// Acts on the first dialog of type `Dialog` that comes up, once it is shown: the commands open
-// theirs with exec(), or (the search's progress) show it while they wait.
-template <class Dialog> void WhenShown(std::function<void(Dialog&)> act, bool* seen = nullptr)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act), seen] {
-        Dialog* dialog = ShownDialog<Dialog>();
-        if (dialog == nullptr)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (seen != nullptr)
-            *seen = true;
-        act(*dialog);
-    });
-    timer->start();
-}
-
-// Types `text` into a dialog's field and presses Enter.
-void Enter(QLineEdit& field, const QString& text)
-{
-    field.selectAll();
-    QTest::keyClick(&field, Qt::Key_Delete);
-    // QtTest types ASCII only; the rest is pasted, as it mostly is into a find field.
-    bool ascii = true;
-    for (const QChar c : text)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii)
-        QTest::keyClicks(&field, text);
-    else
-        field.insert(text);
-    QTest::keyClick(&field, Qt::Key_Return);
-}
 
 QString Latin1(const std::string& bytes)
 {

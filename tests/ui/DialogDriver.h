@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace combinations {
+
+// Drives the dialogs a command opens as a user would, from a timer: the commands open theirs
+// with exec() (or show one while they wait) and return only once it is closed.
+
+// The shown top-level dialog of type Dialog, if any.
+template <class Dialog> Dialog* ShownDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = dynamic_cast<Dialog*>(widget);
+        if (dialog != nullptr && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Acts on the first dialog of type `Dialog` that comes up, once it is shown: the commands open
+// theirs with exec(), or (the search's progress) show it while they wait.
+template <class Dialog> void WhenShown(std::function<void(Dialog&)> act, bool* seen = nullptr)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act), seen] {
+        Dialog* dialog = ShownDialog<Dialog>();
+        if (dialog == nullptr)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (seen != nullptr)
+            *seen = true;
+        act(*dialog);
+    });
+    timer->start();
+}
+
+// Types `text` into a dialog's field and presses Enter.
+inline void Enter(QLineEdit& field, const QString& text)
+{
+    field.selectAll();
+    QTest::keyClick(&field, Qt::Key_Delete);
+    // QtTest types ASCII only; the rest is pasted, as it mostly is into a find field.
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        QTest::keyClicks(&field, text);
+    else
+        field.insert(text);
+    QTest::keyClick(&field, Qt::Key_Return);
+}
+
+} // namespace combinations
