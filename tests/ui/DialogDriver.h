@@ -25,9 +25,11 @@ template <class Dialog> Dialog* ShownDialog()
 
 // Acts on the first dialog of type `Dialog` that comes up, once it is shown: the commands open
 // theirs with exec(), or (the search's progress) show it while they wait.
-template <class Dialog> void WhenShown(std::function<void(Dialog&)> act, bool* seen = nullptr)
+// It waits as long as `owner` lives, when given.
+template <class Dialog>
+void WhenShown(std::function<void(Dialog&)> act, bool* seen = nullptr, QObject* owner = nullptr)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(owner);
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act), seen] {
         Dialog* dialog = ShownDialog<Dialog>();

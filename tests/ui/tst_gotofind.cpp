@@ -329,10 +329,25 @@ void TestGoToFind::aLongSearchShowsProgressAndCancels()
     List(25);
     Memo().MoveCaret({5, 0}, false);
     bool seen = false;
+    bool another = false;
+    QObject watching;
     WhenShown<QProgressDialog>(
-        [](QProgressDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }, &seen);
+        [&](QProgressDialog& dialog) {
+            const auto reject = [](QDialog& other) { other.reject(); };
+            WhenShown<GoToLineDialog>(reject, &another, &watching);
+            WhenShown<FindTextDialog>(reject, &another, &watching);
+            // The listing is read meanwhile: no other command starts, and Go does nothing.
+            QTest::keyClick(Form1->Memo1, Qt::Key_G, Qt::ControlModifier);
+            Commands().GoToLine();
+            Commands().AskAndFind();
+            QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+            QVERIFY(!Form1->Running());
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        },
+        &seen);
     FindText(InLastLineOnly(25), true);
     QVERIFY(seen);
+    QVERIFY(!another);
     QVERIFY(!Commands().Searching());
     QCOMPARE(Memo().Caret(), (TextPosition{5, 0}));
     QVERIFY(Form1->isVisible());
