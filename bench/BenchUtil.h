@@ -1,6 +1,6 @@
 #pragma once
 
-#include "enumeration/BlockSink.h"
+#include "enumeration/BlockRun.h"
 #include "enumeration/Combinations.h"
 #include "lines/LineStore.h"
 
@@ -87,18 +87,17 @@ public:
 };
 
 // The same in blocks, as the window's run counts its lines.
-class CountingBlockSink : public Listing, public BlockSink {
+class CountingBlockSink : public BlockSink {
 public:
     explicit CountingBlockSink(BlockRunOptions options = {}) : m_options(options) {}
-    void Clear() override {}
-    void Add(std::string_view /*report*/) override {}
     void AddBlock(std::string_view text, std::uint64_t count) override
     {
         lines += count;
         bytes += text.size();
     }
     void ProcessMessages() override {}
-    BlockRunOptions Options() const override { return m_options; }
+    const BlockRunOptions& Options() const { return m_options; }
+    void AddReport(std::string_view /*report*/) {}
 
     std::uint64_t lines = 0;
     std::uint64_t bytes = 0;
@@ -108,14 +107,9 @@ private:
 };
 
 // Writes a run's blocks and its report line to a descriptor, as the companion does.
-class DescriptorSink : public Listing, public BlockSink {
+class DescriptorSink : public BlockSink {
 public:
     explicit DescriptorSink(int fd) : m_fd(fd) {}
-    void Clear() override {}
-    void Add(std::string_view report) override
-    {
-        BlockSink::Add(report); // a block of one: the line and its CR LF
-    }
     void AddBlock(std::string_view text, std::uint64_t /*lines*/) override
     {
         while (!text.empty()) {
@@ -126,6 +120,8 @@ public:
         }
     }
     void ProcessMessages() override {}
+    BlockRunOptions Options() const { return {}; }
+    void AddReport(std::string_view report) { AddBlock(std::string(report) + "\r\n", 1); }
 
 private:
     int m_fd;
@@ -141,6 +137,14 @@ template <class Sink> void RunInto(Sink& sink, int n)
     count.n = n;
     SystemTicks ticks;
     RunCombinations(sink, count, ticks, sink);
+}
+
+// A run of RunBlocks on `n` letters into `sink`, then its report line, as the window and the
+// companion make one.
+template <class Sink> void RunBlocksInto(Sink& sink, int n)
+{
+    SystemTicks ticks;
+    sink.AddReport(FormatElapsed(RunBlocks(n, sink, ticks, sink.Options())));
 }
 
 } // namespace combinations

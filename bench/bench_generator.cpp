@@ -74,11 +74,11 @@ void EnumerationTable(int last)
         });
         const double one = BestOf(Repeats(n), [&] {
             CountingBlockSink sink({1, KernelPath::Best, std::size_t{1} << 20});
-            RunInto(sink, n);
+            RunBlocksInto(sink, n);
         });
         const double all = BestOf(Repeats(n), [&] {
             CountingBlockSink sink;
-            RunInto(sink, n);
+            RunBlocksInto(sink, n);
         });
         const std::uint64_t streamed = std::min<std::uint64_t>(lines - lines / 3, 20'000'000);
         const double stream = StreamSeconds(index, streamed);
@@ -213,7 +213,7 @@ void CompanionTable(const char* older)
         const int fd = ::open("/dev/null", O_WRONLY);
         const double s = BestOf(3, [&] {
             DescriptorSink sink(fd);
-            RunInto(sink, n);
+            RunBlocksInto(sink, n);
         });
         ::close(fd);
         if (older != nullptr) {

@@ -5,8 +5,10 @@
 #include "cli/RandomAccess.h"
 #include "cli/SinkPace.h"
 #include "cli/Writer.h"
+#include "enumeration/BlockRun.h"
 #include "enumeration/Combinations.h"
 #include "index/ListingIndex.h"
+#include "text/CodePage1251.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,10 +21,12 @@ namespace combinations {
 
 namespace {
 
-constexpr const char* Usage = R"usage(Usage: combinations-cli [OPTION]... N
+// The usage text, around the report line's prefix as the report line itself has it.
+constexpr const char* UsageBeforePrefix = R"usage(Usage: combinations-cli [OPTION]... N
 
 Writes every bracketed variant of the first N letters ("(abc)", "((ab)c)", "(a(bc))" for
-N = 3; 3^(N-2) lines), then the report line "Время работы: H:M:S.MS" with the time the
+N = 3; 3^(N-2) lines), then the report line ")usage";
+constexpr const char* UsageAfterPrefix = R"usage(H:M:S.MS" with the time the
 enumeration took, each line followed by CR LF. The letters are single bytes: "a" to "z",
 then the bytes that follow them, wrapping after 255 (N >= 27 gives bytes 128 and up,
 N >= 160 a zero byte). The report line is in Windows-1251. These are the bytes the window
@@ -83,22 +87,20 @@ standard error); 2 a bad argument or count (message on standard error, nothing w
 standard output or of a FIFO went away (quietly, as a pipe writer does).
 )usage";
 
+std::string UsageText()
+{
+    return UsageBeforePrefix + DecodeCp1251ToUtf8(ReportPrefixCp1251) + UsageAfterPrefix;
+}
+
 #ifndef COMBINATIONS_VERSION
 #error "COMBINATIONS_VERSION comes from the project's version"
 #endif
 constexpr const char* VersionText = "combinations-cli (Combinations) " COMBINATIONS_VERSION "\n";
 
-class FixedCount : public CountSource {
-public:
-    explicit FixedCount(std::int32_t n) : m_n(n) {}
-    std::int32_t Value() override { return m_n; }
-
-private:
-    std::int32_t m_n;
-};
-
 // The most a report line takes with its CR LF ("Время работы: -596:-31:-23.-648").
 constexpr std::uint64_t ReportLineRoom = 64;
+static_assert(ReportPrefixCp1251.size() + std::string_view("-596:-31:-23.-648\r\n").size() <=
+              ReportLineRoom);
 
 int StatusOfWrite(int error)
 {
@@ -110,7 +112,7 @@ int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
     if (options.help || options.version) {
         DescriptorOutput out(outFd);
         Writer text(out);
-        text.Write(options.help ? Usage : VersionText);
+        text.Write(options.help ? UsageText() : VersionText);
         return StatusOfWrite(text.Finish());
     }
     if (options.access.kind != AccessRequest::None)
@@ -123,10 +125,11 @@ int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
         return ExitWriteFailed;
 
     Writer writer(destination.Output(options.quiet, progressFd, size));
-    writer.SetOptions(destination.ToFile() ? RunOptionsForFile() : RunOptionsFor(destination.Fd()));
-    FixedCount source(options.count);
+    const BlockRunOptions runOptions = destination.ToFile()
+                                           ? detail::RunOptionsForFile()
+                                           : detail::RunOptionsFor(destination.Fd());
     SystemTicks ticks;
-    RunCombinations(writer, source, ticks, writer);
+    writer.Add(FormatElapsed(RunBlocks(options.count, writer, ticks, runOptions)));
     return destination.Finish(writer.Finish(), err);
 }
 

@@ -58,7 +58,7 @@ private:
     OutputFile m_file;
     std::optional<FileOutput> m_fileOutput;
     std::optional<DescriptorOutput> m_descriptorOutput;
-    std::optional<ProgressOutput> m_progress;
+    std::optional<detail::ProgressOutput> m_progress;
 };
 
 } // namespace combinations

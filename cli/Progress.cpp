@@ -5,7 +5,7 @@
 #include <ctime>
 #include <unistd.h>
 
-namespace combinations {
+namespace combinations::detail {
 
 namespace {
 
@@ -98,4 +98,4 @@ void ProgressOutput::Show(std::string_view text) const
     }
 }
 
-} // namespace combinations
+} // namespace combinations::detail

@@ -7,6 +7,7 @@
 #include "index/LineRank.h"
 #include "index/ListingIndex.h"
 #include "index/SubtreeTemplates.h"
+#include "text/CodePage1251.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -86,8 +87,8 @@ int WriteLines(const CliOptions& options, const ListingIndex& index, int outFd, 
         return ExitWriteFailed;
     // Without a size known, no progress: its share would be a guess.
     ByteOutput& output = destination.Output(options.quiet || !bytes, progressFd, bytes.value_or(0));
-    const BlockRunOptions pace =
-        destination.ToFile() ? RunOptionsForFile() : RunOptionsFor(destination.Fd());
+    const BlockRunOptions pace = destination.ToFile() ? detail::RunOptionsForFile()
+                                                      : detail::RunOptionsFor(destination.Fd());
 
     // One thread computes the lines into a block and writes it while it is in its caches.
     LineKernel kernel(index, templates);
@@ -128,11 +129,12 @@ std::optional<std::string> ListingBytes(const std::u32string& text, char32_t& re
 {
     std::string bytes;
     for (const char32_t c : text) {
-        if (c >= 0x80) {
+        const std::optional<char> b = Cp1251Byte(c);
+        if (!b) {
             refused = c;
             return std::nullopt;
         }
-        bytes.push_back(static_cast<char>(c));
+        bytes.push_back(*b);
     }
     return bytes;
 }

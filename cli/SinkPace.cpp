@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-namespace combinations {
+namespace combinations::detail {
 
 namespace {
 
@@ -35,4 +35,4 @@ BlockRunOptions RunOptionsForFile()
     return options;
 }
 
-} // namespace combinations
+} // namespace combinations::detail

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "enumeration/BlockSink.h"
-#include "enumeration/Combinations.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,22 +19,17 @@ public:
 
 // Writes the listing to one output: the run's blocks of lines as they come (each some hundred
 // kilobytes, computed on every core), single lines buffered into large writes. After the first
-// failed write it drops everything and asks the enumeration to stop.
-class Writer : public Listing, public BlockSink {
+// failed write it drops everything and asks the run to stop.
+class Writer : public BlockSink {
 public:
     explicit Writer(ByteOutput& output);
 
-    void Clear() override {}
-    // A single line: the report line (both Listing's and the sink's Add).
-    void Add(std::string_view line) override;
     void AddBlock(std::string_view text, std::uint64_t lines) override;
     void ProcessMessages() override {}
     bool StopRequested() override { return m_error != 0; }
-    BlockRunOptions Options() const override { return m_options; }
 
-    // How the run into this writer goes: its workers and blocks, to suit the output.
-    void SetOptions(const BlockRunOptions& options) { m_options = options; }
-
+    // A single line, followed by CR LF: the report line.
+    void Add(std::string_view line);
     void Write(std::string_view bytes) { WriteOut(bytes); }
 
     // Writes what is buffered; returns 0 or the errno of the first failed write.
@@ -49,7 +43,6 @@ private:
     void WriteOut(std::string_view bytes);
 
     ByteOutput& m_output;
-    BlockRunOptions m_options;
     int m_error = 0;
     std::string m_buffer;
 };

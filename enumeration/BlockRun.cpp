@@ -8,6 +8,19 @@
 
 namespace combinations {
 
+std::int32_t RunBlocks(std::int32_t count, BlockSink& sink, TickSource& ticks,
+                       const BlockRunOptions& options)
+{
+    // All the run needs is taken before the clock starts.
+    detail::BlockRun run(count, options);
+    const std::uint32_t t0 = ticks.GetTickCount();
+    run.Run(sink);
+    const std::uint32_t t1 = ticks.GetTickCount();
+    return ElapsedTicks(t0, t1);
+}
+
+namespace detail {
+
 namespace {
 
 // Workers need exact 64-bit offsets to cut the text into chunks, and a run below some
@@ -103,5 +116,7 @@ std::uint64_t BlockRun::RunHere(BlockSink& sink)
     }
     return delivered;
 }
+
+} // namespace detail
 
 } // namespace combinations

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enumeration/BlockSink.h"
+#include "enumeration/Ticks.h"
 #include "index/LineKernel.h"
 #include "index/ListingIndex.h"
 #include "index/SubtreeTemplates.h"
@@ -10,6 +11,16 @@
 #include <vector>
 
 namespace combinations {
+
+// One run in blocks: every line for `count` given to the sink in blocks, in order, computed on
+// as many cores as `options` asks for, with one event pass after each block. Returns the
+// milliseconds it took, from just before the first block to just after the last, read from
+// `ticks`; the caller adds the report line (FormatElapsed). Throws CountTooLarge above
+// MaxCount, before reading the clock.
+std::int32_t RunBlocks(std::int32_t count, BlockSink& sink, TickSource& ticks,
+                       const BlockRunOptions& options = {});
+
+namespace detail {
 
 class ParallelBlocks;
 
@@ -43,5 +54,7 @@ private:
     bool m_discardsText;
     std::unique_ptr<ParallelBlocks> m_parallel;
 };
+
+} // namespace detail
 
 } // namespace combinations

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "enumeration/Combinations.h"
 #include "index/KernelPath.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace combinations {
 
+// How a run in blocks goes.
 struct BlockRunOptions {
     // Threads that compute lines; 0 takes one for each core the process may run on. Runs too small
     // to share, and runs on more letters than the workers handle, use the calling thread alone.
@@ -26,33 +25,25 @@ struct BlockRunOptions {
 // Pieces of a block whose text is not kept: small enough to stay in a core's own cache.
 inline constexpr std::size_t DiscardedPieceBytes = std::size_t{128} << 10;
 
-// A line sink that takes a run's lines many at a time. RunCombinations gives such a sink
-// blocks instead of single lines, each followed by one event pass (ProcessMessages, then
-// StopRequested), in the listing's order; a stop keeps the blocks delivered so far, an exact
-// prefix of the listing.
-class BlockSink : public LineSink {
+// What a run in blocks (RunBlocks) needs from its surroundings: a place for many lines at a
+// time and, after each block, an event pass (ProcessMessages, then StopRequested). The blocks
+// come in the listing's order; a stop keeps the blocks delivered so far, an exact prefix of the
+// listing.
+class BlockSink {
 public:
+    virtual ~BlockSink() = default;
+
     // `text` holds `lines` (at least one) consecutive lines, each followed by CR LF. It is
     // valid during the call only.
     virtual void AddBlock(std::string_view text, std::uint64_t lines) = 0;
 
-    // How a run into this sink goes.
-    virtual BlockRunOptions Options() const { return {}; }
-
-    // With Options().discardsText, in place of AddBlock: `lines` (at least one) consecutive
-    // lines were made, `bytes` of text with their CR LFs, and not kept.
+    // With BlockRunOptions::discardsText, in place of AddBlock: `lines` (at least one)
+    // consecutive lines were made, `bytes` of text with their CR LFs, and not kept.
     virtual void AddDiscarded(std::uint64_t lines, std::uint64_t /*bytes*/) { AddBlock({}, lines); }
 
-    // A single line, as EnumerateBrackets gives it: a block of one.
-    void Add(std::string_view line) override
-    {
-        m_line.assign(line);
-        m_line.append("\r\n");
-        AddBlock(m_line, 1);
-    }
-
-private:
-    std::string m_line;
+    virtual void ProcessMessages() = 0;
+    // Asked after every event pass; true ends the run there.
+    virtual bool StopRequested() { return false; }
 };
 
 } // namespace combinations

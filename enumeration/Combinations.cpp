@@ -1,11 +1,10 @@
 #include "enumeration/Combinations.h"
 
-#include "enumeration/BlockRun.h"
-#include "enumeration/BlockSink.h"
+#include "text/CodePage1251.h"
 
-#include <chrono>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace combinations {
@@ -127,15 +126,6 @@ void RunCombinations(Listing& listing, CountSource& count, TickSource& ticks, Li
     const std::int32_t n = count.Value();
     if (n > MaxCount)
         throw CountTooLarge(n);
-    if (auto* blocks = dynamic_cast<BlockSink*>(&sink)) {
-        // The same run, many lines at a time; all it needs is taken before the clock starts.
-        BlockRun run(n, blocks->Options());
-        const std::uint32_t t0 = ticks.GetTickCount();
-        run.Run(*blocks);
-        const std::uint32_t t1 = ticks.GetTickCount();
-        listing.Add(FormatElapsed(ElapsedTicks(t0, t1)));
-        return;
-    }
     const TextString letters = LetterSequence(n);
     const std::uint32_t t0 = ticks.GetTickCount();
     EnumerateBrackets(letters, 1, static_cast<std::int32_t>(letters.size()), sink);
@@ -145,22 +135,13 @@ void RunCombinations(Listing& listing, CountSource& count, TickSource& ticks, Li
 
 TextString FormatElapsed(std::int32_t e)
 {
-    // "Время работы: " in Windows-1251.
-    static constexpr char prefix[] = "\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: ";
     const std::int32_t total = e / 1000;
     const std::int32_t h = total / 3600;
     const std::int32_t m = (total - h * 3600) / 60;
     const std::int32_t s = total - h * 3600 - m * 60;
     const std::int32_t ms = e - (h * 3600 + m * 60 + s) * 1000;
-    return prefix + std::to_string(h) + ':' + std::to_string(m) + ':' + std::to_string(s) + '.' +
-           std::to_string(ms);
-}
-
-std::uint32_t GetTickCount() noexcept
-{
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-    return static_cast<std::uint32_t>(ms);
+    return std::string(ReportPrefixCp1251) + std::to_string(h) + ':' + std::to_string(m) + ':' +
+           std::to_string(s) + '.' + std::to_string(ms);
 }
 
 } // namespace combinations

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "enumeration/Ticks.h"
 #include "index/Count.h"
 
 #include <cstdint>
@@ -26,12 +27,6 @@ public:
     virtual std::int32_t Value() = 0;
 };
 
-class TickSource {
-public:
-    virtual ~TickSource() = default;
-    virtual std::uint32_t GetTickCount() = 0;
-};
-
 // What the enumeration needs from its surroundings: a place for each line and a chance for
 // the user interface to handle its events after each line.
 class LineSink {
@@ -50,27 +45,12 @@ TextString LetterSequence(std::int32_t count);
 // each line followed by one event pass. s itself is never changed.
 void EnumerateBrackets(std::string_view s, std::int32_t i, std::int32_t j, LineSink& sink);
 
-// One run: clears the listing, enumerates for the count read from `count` and appends the
-// report line with the time the enumeration took. A sink that is a BlockSink (BlockSink.h)
-// gets the lines in blocks, computed on every core.
+// One run: clears the listing, enumerates for the count read from `count`, line by line, and
+// appends the report line with the time the enumeration took. The same run in blocks computed
+// on every core, for a sink that takes many lines at a time, is RunBlocks (BlockRun.h).
 void RunCombinations(Listing& listing, CountSource& count, TickSource& ticks, LineSink& sink);
 
 // The report line, "Время работы: H:M:S.MS" in Windows-1251.
 TextString FormatElapsed(std::int32_t milliseconds);
-
-// t1 - t0 taken modulo 2^32 and read as signed, so a counter that wrapped still gives the
-// true interval.
-constexpr std::int32_t ElapsedTicks(std::uint32_t t0, std::uint32_t t1) noexcept
-{
-    return static_cast<std::int32_t>(t1 - t0);
-}
-
-// Milliseconds from a monotonic clock, 32 bits wide, wrapping.
-std::uint32_t GetTickCount() noexcept;
-
-class SystemTicks : public TickSource {
-public:
-    std::uint32_t GetTickCount() override { return combinations::GetTickCount(); }
-};
 
 } // namespace combinations

@@ -7,7 +7,7 @@
 #include <exception>
 #include <thread>
 
-namespace combinations {
+namespace combinations::detail {
 
 namespace {
 
@@ -155,4 +155,4 @@ bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
     return true;
 }
 
-} // namespace combinations
+} // namespace combinations::detail

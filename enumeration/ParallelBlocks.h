@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace combinations {
+namespace combinations::detail {
 
 // The lines of a run computed by worker threads and delivered in order on the calling
 // thread. The text is cut into chunks of about `blockBytes`, each holding the lines that start
@@ -65,4 +65,4 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-} // namespace combinations
+} // namespace combinations::detail

@@ -99,12 +99,12 @@ FileResult OutputFile::Open(const std::string& path, std::optional<std::uint64_t
         return Failure(FileStage::Create, errno);
     if (exists && !S_ISREG(old.st_mode))
         return Failure(FileStage::Create, S_ISDIR(old.st_mode) ? EISDIR : NotRegularFile);
-    if (exists && OpenInThisProcess(old))
+    if (exists && detail::OpenInThisProcess(old))
         return Failure(FileStage::Create, OpenHere);
-    if (const int error = ResolveLinks(path, m_target); error != 0)
+    if (const int error = detail::ResolveLinks(path, m_target); error != 0)
         return Failure(FileStage::Create, error);
     // Neither replaced (the folder refuses to drop its name) nor rewritten in place.
-    if (exists && AppendOnlyOrImmutable(m_target))
+    if (exists && detail::AppendOnlyOrImmutable(m_target))
         return Failure(FileStage::Create, EPERM);
 
     // Refused exactly when writing into the file would be (permissions, ACLs, a read-only
@@ -114,9 +114,10 @@ FileResult OutputFile::Open(const std::string& path, std::optional<std::uint64_t
 
     // Where the folder is closed to us, or would refuse the replace at the end (sticky,
     // append-only, immutable), but the file is not: rewrite it in place.
-    const std::string folder = DirName(m_target);
-    FileResult result = !exists || ReplaceAllowed(folder, old) ? OpenTemporary(folder)
-                                                               : Failure(FileStage::Create, EPERM);
+    const std::string folder = detail::DirName(m_target);
+    FileResult result = !exists || detail::ReplaceAllowed(folder, old)
+                            ? OpenTemporary(folder)
+                            : Failure(FileStage::Create, EPERM);
     if (result && exists && (result->error == EACCES || result->error == EPERM))
         result = OpenInPlace(old);
     if (result)
@@ -137,7 +138,7 @@ FileResult OutputFile::OpenInPlace(const struct stat& old)
     const int fd = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return Failure(FileStage::Create, errno);
-    if (!SameFile(fd, old)) {
+    if (!detail::SameFile(fd, old)) {
         ::close(fd);
         return Failure(FileStage::Create, NotRegularFile);
     }
@@ -162,7 +163,7 @@ FileResult OutputFile::OpenTemporary(const std::string& folder)
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return Failure(FileStage::Create, errno);
     // A named temporary could not be renamed nor removed there.
-    if (AppendOnlyOrImmutable(folder))
+    if (detail::AppendOnlyOrImmutable(folder))
         return Failure(FileStage::Create, EPERM);
     // No unnamed files here: a named one with a short name of its own, so that a target name
     // of the longest length still works.
@@ -194,8 +195,8 @@ FileResult OutputFile::Reserve(std::uint64_t size)
         return Failure(FileStage::Write, EFBIG);
     // Copying on write, the old content keeps its blocks until the new blocks are written,
     // so the free space must hold all of them; fallocate() would reserve only the growth.
-    const bool copiesOnWrite = m_inPlace && OnCopyOnWrite(m_fd);
-    if (copiesOnWrite && !FitsInFreeSpace(m_fd, size, false))
+    const bool copiesOnWrite = m_inPlace && detail::OnCopyOnWrite(m_fd);
+    if (copiesOnWrite && !detail::FitsInFreeSpace(m_fd, size, false))
         return Failure(FileStage::Write, ENOSPC);
     m_reserved = size;
     if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
@@ -204,7 +205,7 @@ FileResult OutputFile::Reserve(std::uint64_t size)
         return Failure(FileStage::Write, errno);
     // No reservations here (ext2, ext3): at least what is free now must hold the content. A
     // file rewritten in place reuses its own blocks, unless they are copied on write.
-    if (!FitsInFreeSpace(m_fd, size, m_inPlace && !copiesOnWrite))
+    if (!detail::FitsInFreeSpace(m_fd, size, m_inPlace && !copiesOnWrite))
         return Failure(FileStage::Write, ENOSPC);
     return {};
 }
@@ -275,7 +276,8 @@ FileResult OutputFile::Commit()
         ForgetNamed();
     }
     // The new name itself on the disk.
-    const int folder = ::open(DirName(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(detail::DirName(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -303,10 +305,10 @@ FileResult OutputFile::LinkIn()
             return error == 0 ? FileResult{} : Failure(FileStage::Write, error);
     }
     // Made meanwhile in a folder that lets no name go: a temporary name would stay.
-    if (AppendOnlyOrImmutable(DirName(m_target)))
+    if (detail::AppendOnlyOrImmutable(detail::DirName(m_target)))
         return Failure(FileStage::Write, EEXIST);
     const TemporaryCreation creation;
-    const int error = OnAFreshName(DirName(m_target), link, m_named, m_namedOnSignal);
+    const int error = OnAFreshName(detail::DirName(m_target), link, m_named, m_namedOnSignal);
     return error == 0 ? FileResult{} : Failure(FileStage::Write, error);
 }
 

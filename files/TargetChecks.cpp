@@ -11,7 +11,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-namespace combinations {
+namespace combinations::detail {
 
 std::string DirName(const std::string& path)
 {
@@ -138,4 +138,4 @@ int ResolveLinks(std::string path, std::string& target)
     return ELOOP;
 }
 
-} // namespace combinations
+} // namespace combinations::detail

@@ -9,6 +9,7 @@
 #include "cli/Cli.h"
 #include "enumeration/Combinations.h"
 #include "fuzz/ReferenceCount.h"
+#include "text/CodePage1251.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -33,9 +34,6 @@ namespace {
 
 constexpr std::size_t MaxArgs = 8;
 constexpr std::int32_t SmallestUnrunCount = 9; // 3^7 lines: still quick
-
-// "Время работы: " in Windows-1251.
-constexpr std::string_view ReportPrefix = "\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: ";
 
 struct Expected {
     enum Kind { Help, Version, Usage, Run } kind = Usage;
@@ -241,7 +239,8 @@ bool IsListing(std::string_view bytes, std::int32_t count)
         const std::string_view line = bytes.substr(0, end);
         bytes.remove_prefix(end + 2);
         if (bytes.empty())
-            return static_cast<double>(lines.size()) == expected && line.starts_with(ReportPrefix);
+            return static_cast<double>(lines.size()) == expected &&
+                   line.starts_with(ReportPrefixCp1251);
         std::string unbracketed;
         for (char c : line) {
             if (c != '(' && c != ')')

@@ -1,32 +1,14 @@
 #include "text/CodePage1251.h"
 
-#include <cstddef>
-
 namespace combinations {
 
 namespace {
 
-// 0x80..0xFF of Windows-1251; 0x98 has no character.
-constexpr char16_t HighHalf[128] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039,
-    0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408,
-    0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB,
-    0x0458, 0x0405, 0x0455, 0x0457, 0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
-    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423,
-    0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B,
-    0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
-    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
-
 std::array<char16_t, 256> MakeChars()
 {
     std::array<char16_t, 256> table{};
-    for (std::size_t b = 0; b < 128; ++b)
-        table[b] = static_cast<char16_t>(b);
-    for (std::size_t b = 128; b < 256; ++b)
-        table[b] = HighHalf[b - 128];
+    for (std::size_t b = 0; b < 256; ++b)
+        table[b] = Cp1251Char(static_cast<unsigned char>(b));
     table[0] = ReplacementChar;
     return table;
 }
@@ -43,7 +25,71 @@ std::array<char16_t, 256> MakeGlyphs()
     return table;
 }
 
+bool IsSurrogate(char16_t u) noexcept
+{
+    return u >= 0xD800 && u <= 0xDFFF;
+}
+
+// The character that starts at `text[at]`, and how many code units it takes.
+std::pair<char32_t, std::size_t> CharacterAt(std::u16string_view text, std::size_t at) noexcept
+{
+    const char16_t u = text[at];
+    if (u >= 0xD800 && u <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
+        text[at + 1] <= 0xDFFF) {
+        const char32_t c = 0x10000 + ((char32_t{u} - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+        return {c, 2};
+    }
+    return {IsSurrogate(u) ? char32_t{ReplacementChar} : char32_t{u}, 1};
+}
+
+// UTF-8 of a character of the Basic Multilingual Plane.
+void AppendUtf8(std::string& out, char16_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 } // namespace
+
+std::variant<std::string, Unencodable> EncodeCp1251(std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [c, units] = CharacterAt(text, at);
+        const std::optional<char> b = Cp1251Byte(c); // none for ReplacementChar either
+        if (!b)
+            return Unencodable{at, c};
+        bytes += *b;
+        at += units;
+    }
+    return bytes;
+}
+
+std::u16string DecodeCp1251(std::string_view bytes)
+{
+    std::u16string text(bytes.size(), u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        text[i] = Cp1251Char(static_cast<unsigned char>(bytes[i]));
+    return text;
+}
+
+std::string DecodeCp1251ToUtf8(std::string_view bytes)
+{
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char b : bytes)
+        AppendUtf8(text, Cp1251Char(static_cast<unsigned char>(b)));
+    return text;
+}
 
 const std::array<char16_t, 256>& Cp1251Chars()
 {

@@ -1,6 +1,6 @@
 #include "ui/Unit1.h"
 
-#include "enumeration/BlockSink.h"
+#include "enumeration/BlockRun.h"
 #include "enumeration/Combinations.h"
 #include "toolkit/Application.h"
 #include "toolkit/FileSave.h"
@@ -26,27 +26,20 @@ const char* const StopCaption = "Стоп";
 
 } // namespace
 
-// The line sink of a run in this window. The lines come in blocks, computed on every core;
+// The block sink of a run in this window. The lines come in blocks, computed on every core;
 // the memo only counts them in, since it computes every line it shows from its number. Event
 // passes go to the application, which handles events only when they are due, and the run
 // ends when the user asks for it.
-class TForm1::RunSink : public BlockSink, public CountSource {
+class TForm1::RunSink : public BlockSink {
 public:
-    // `count` is the count field's value, read before the run so that a refused count leaves
-    // the listing as it was.
-    RunSink(TForm1& form, std::int32_t count)
-        : m_form(form), m_count(count), m_expected(ExpectedLines(count))
-    {
-    }
-
-    std::int32_t Value() override { return m_count; }
+    RunSink(TForm1& form, std::int32_t count) : m_form(form), m_expected(ExpectedLines(count)) {}
 
     void AddBlock(std::string_view /*text*/, std::uint64_t lines) override
     {
         m_form.Memo1->Lines()->AddReached(lines);
     }
     // The text of the lines is made, and timed, but not kept: it stays in the cores' caches.
-    BlockRunOptions Options() const override
+    static BlockRunOptions Options()
     {
         BlockRunOptions options;
         options.discardsText = true;
@@ -66,27 +59,7 @@ public:
 
 private:
     TForm1& m_form;
-    std::int32_t m_count;
     double m_expected;
-};
-
-// The listing of a run: the memo's lines. Lines of the enumeration come through the sink, so
-// what comes here after the clear is the report line.
-class TForm1::RunListing : public Listing {
-public:
-    RunListing(TMemoLines& lines, std::int32_t count) : m_lines(lines), m_count(count) {}
-    void Clear() override { m_lines.StartRun(m_count); }
-    void Add(std::string_view line) override
-    {
-        m_lines.Add(line);
-        m_reported = true;
-    }
-    bool Reported() const { return m_reported; }
-
-private:
-    TMemoLines& m_lines;
-    std::int32_t m_count;
-    bool m_reported = false;
 };
 
 // The tick source of a run: remembers when the enumeration began, so that a run that fails
@@ -189,13 +162,18 @@ void TForm1::Button1Click(QObject* /*Sender*/)
                                 .arg(count)
                                 .arg(MaxCount));
         }
+        // The count was read before the run, so that a refused count leaves the listing as
+        // it was.
         RunSink sink(*this, count);
-        RunListing listing(*Memo1->Lines(), count);
         RunTicks ticks;
+        TMemoLines& lines = *Memo1->Lines();
+        bool reported = false;
         QString failure;
         m_readerProgress->Start();
         try {
-            RunCombinations(listing, sink, ticks, sink);
+            lines.StartRun(count);
+            lines.Add(FormatElapsed(RunBlocks(count, sink, ticks, RunSink::Options())));
+            reported = true;
             end.completed = !m_stopRequested;
         } catch (const std::bad_alloc&) {
             failure = QStringLiteral("не хватило памяти");
@@ -204,10 +182,11 @@ void TForm1::Button1Click(QObject* /*Sender*/)
             failure = QStringLiteral("системе не хватило ресурсов (%1)")
                           .arg(QString::fromLocal8Bit(e.what()));
         }
-        const std::uint64_t listed = Memo1->Lines()->Lines().Reached();
-        if (!failure.isEmpty() && !listing.Reported()) {
+        const std::uint64_t listed = lines.Lines().Reached();
+        // A run that failed still reports the time it took.
+        if (!failure.isEmpty() && !reported) {
             try {
-                listing.Add(FormatElapsed(ticks.Elapsed()));
+                lines.Add(FormatElapsed(ticks.Elapsed()));
             } catch (const std::bad_alloc&) {
                 failure += QStringLiteral(", строку о времени работы добавить не удалось");
             }

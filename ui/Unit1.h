@@ -41,7 +41,6 @@ protected:
 
 private:
     class RunSink;
-    class RunListing;
     class RunTicks;
 
     void ShowProgress(std::uint64_t lines, double expected);

@@ -1,10 +1,12 @@
 // The companion's answers from the listing's index: lines from any number on, one line, the
 // number of a line from its text, the listing's size; against the plain transcription.
 #include "tests/cli/CliFixture.h"
+#include "text/CodePage1251.h"
 
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <tuple>
 
 using namespace combinations;
 
@@ -155,6 +157,24 @@ TEST_F(CliAccessTest, IndexOfNamesEveryLineAndRefusesWhatIsNone)
         EXPECT_TRUE(m_err.starts_with("combinations-cli: '")) << m_err;
         EXPECT_NE(m_err.find(none.says), std::string::npos) << m_err;
         EXPECT_EQ(ReadAll(file), "old");
+    }
+    // Past "z" the letters are the bytes that follow, given in the locale's encoding: at 40
+    // letters "\x7F" and Windows-1251's "Ђ Ѓ ‚ ѓ „ … † ‡ €" (0x80 to 0x88). From 56 letters
+    // on every line holds 0x98, which stands for no character: none of them can be named.
+    for (const auto& [n, k, found] :
+         {std::tuple{40, "987654321987654321", true}, std::tuple{40, "1350851717672992089", true},
+          std::tuple{60, "5", false}}) {
+        const std::string count = std::to_string(n);
+        ASSERT_EQ(Run({"--line", k, count}), ExitOk);
+        const std::string bytes = m_out.substr(0, m_out.size() - 2);
+        ASSERT_NE(bytes.find('\x80'), std::string::npos);
+        const std::string text = DecodeCp1251ToUtf8(bytes);
+        ASSERT_NE(text, bytes);
+        EXPECT_EQ(Run({"--index-of", text, count}), found ? ExitOk : ExitNotALine) << m_err;
+        EXPECT_EQ(m_out, found ? std::string(k) + "\n" : "");
+        if (!found) {
+            EXPECT_NE(m_err.find("U+FFFD has no byte in Windows-1251"), std::string::npos);
+        }
     }
     // Not valid in the locale's encoding, the POSIX locale's ASCII: no text at all.
     ::setenv("LC_ALL", "POSIX", 1);

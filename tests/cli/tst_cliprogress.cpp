@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 using namespace combinations;
+using detail::ProgressLine;
 
 namespace {
 

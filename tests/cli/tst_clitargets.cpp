@@ -5,6 +5,9 @@
 #include <poll.h>
 
 using namespace combinations;
+using detail::PipeBytes;
+using detail::RunOptionsFor;
+using detail::RunOptionsForFile;
 
 // Outputs that are not regular files, in a folder with a FIFO, a link to it, a folder and a
 // link to /dev/null.

@@ -1,5 +1,4 @@
 #include "enumeration/BlockRun.h"
-#include "enumeration/BlockSink.h"
 #include "reference/Reference.h"
 #include "tests/support/Fixtures.h"
 
@@ -8,6 +7,7 @@
 #include <pthread.h>
 
 using namespace combinations;
+using detail::BlockRun;
 
 namespace {
 
@@ -41,7 +41,7 @@ public:
         passDue = true;
     }
     bool StopRequested() override { return stopAfterBlocks != 0 && blocks >= stopAfterBlocks; }
-    BlockRunOptions Options() const override { return m_options; }
+    const BlockRunOptions& Options() const { return m_options; }
 
     std::string text;
     std::uint64_t discardedBytes = 0;
@@ -54,12 +54,14 @@ private:
     BlockRunOptions m_options;
 };
 
-// Where RunCombinations puts the report line.
-class ReportListing : public Listing {
+// A clock that must not be read.
+class UnreadTicks : public TickSource {
 public:
-    void Clear() override { lines.clear(); }
-    void Add(std::string_view line) override { lines.emplace_back(line); }
-    std::vector<std::string> lines;
+    std::uint32_t GetTickCount() override
+    {
+        ADD_FAILURE() << "the clock was read";
+        return 0;
+    }
 };
 
 struct RunCase {
@@ -134,16 +136,13 @@ TEST_P(BlockRuns, AStopKeepsAnExactPrefix)
     }
 }
 
-TEST_P(BlockRuns, RunCombinationsGivesABlockSinkBlocksAndEndsWithTheReport)
+TEST_P(BlockRuns, RunBlocksDeliversTheRunAndTimesItAcrossATickCounterWrap)
 {
     TextSink sink({GetParam().threads, GetParam().path, SmallBlocks});
-    ReportListing listing;
-    listing.lines = {"old line"};
-    FixedCount count(10);
     ScriptedTicks ticks(0xFFFFFF00u, 0x00000100u);
-    RunCombinations(listing, count, ticks, sink);
+    EXPECT_EQ(RunBlocks(10, sink, ticks, sink.Options()), 512);
     EXPECT_EQ(sink.text, ReferenceText(10));
-    EXPECT_EQ(listing.lines, std::vector<std::string>{ReportPrefix + "0:0:0.512"});
+    EXPECT_FALSE(sink.passDue);
 }
 
 // A sink that only counts still gets every line, from text that was made: the bytes made are
@@ -224,6 +223,11 @@ TEST(BlockRun, WorkersThatCannotStartLeaveTheWholeRunToTheCallingThread)
 TEST(BlockRun, RefusesACountAboveTheLargest)
 {
     EXPECT_THROW(BlockRun(MaxCount + 1, {}), CountTooLarge);
+    TextSink sink({});
+    UnreadTicks ticks;
+    EXPECT_THROW(RunBlocks(MaxCount + 1, sink, ticks), CountTooLarge);
+    EXPECT_THROW(RunBlocks(INT32_MAX, sink, ticks), CountTooLarge);
+    EXPECT_EQ(sink.blocks, 0u);
 }
 
 TEST(BlockRun, TheLargestCountStartsWithTheEnumerationsLines)
@@ -239,12 +243,4 @@ TEST(BlockRun, TheLargestCountStartsWithTheEnumerationsLines)
     for (const std::string& line : plain.lines)
         expected += line + "\r\n";
     EXPECT_TRUE(sink.text == expected);
-}
-
-TEST(BlockSink, TakesASingleLineAsABlockOfOne)
-{
-    TextSink sink({});
-    EnumerateBrackets("abc", 1, 3, sink);
-    EXPECT_EQ(sink.text, "(abc)\r\n((ab)c)\r\n(a(bc))\r\n");
-    EXPECT_EQ(sink.blocks, 3u);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enumeration/Combinations.h"
+#include "text/CodePage1251.h"
 
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ private:
     int m_next = 0;
 };
 
-// "Время работы: " in Windows-1251.
-inline const std::string ReportPrefix = "\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: ";
+// "Время работы: " in Windows-1251, as a string that the tests' expected lines are built on.
+inline const std::string ReportPrefix{ReportPrefixCp1251};
 
 } // namespace combinations

@@ -1,6 +1,6 @@
-#include "enumeration/BlockSink.h"
-#include "enumeration/Combinations.h"
+#include "enumeration/BlockRun.h"
 #include "tests/ui/FakePrompter.h"
+#include "text/CodePage1251.h"
 #include "toolkit/Application.h"
 #include "ui/Unit1.h"
 
@@ -22,15 +22,12 @@ using namespace combinations;
 
 namespace {
 
-// "Время работы: " in Windows-1251, as the listing stores it.
-const std::string ReportPrefix = "\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: ";
-
 bool IsReportLine(std::string_view line)
 {
-    if (!line.starts_with(ReportPrefix))
+    if (!line.starts_with(ReportPrefixCp1251))
         return false;
     static const QRegularExpression time(QStringLiteral("^\\d+:\\d+:\\d+\\.\\d+$"));
-    const std::string_view rest = line.substr(ReportPrefix.size());
+    const std::string_view rest = line.substr(ReportPrefixCp1251.size());
     return time.match(QString::fromLatin1(rest.data(), static_cast<qsizetype>(rest.size())))
         .hasMatch();
 }
@@ -258,24 +255,9 @@ void TestForm::theMemoGivesBackTheLinesTheRunEmitted()
         }
         void ProcessMessages() override {}
     };
-    class Fixed : public CountSource {
-    public:
-        explicit Fixed(int n) : m_n(n) {}
-        std::int32_t Value() override { return m_n; }
-
-    private:
-        int m_n;
-    };
-    class Report : public Listing {
-    public:
-        void Clear() override {}
-        void Add(std::string_view) override {}
-    };
     Recorder emitted;
-    Report report;
-    Fixed source(count);
     SystemTicks ticks;
-    RunCombinations(report, source, ticks, emitted);
+    RunBlocks(count, emitted, ticks);
 
     TypeCount(QString::number(count));
     PressGo();
