@@ -75,11 +75,12 @@ Options:
       --stat         write the listing's lines and bytes (its CR LFs counted, not the report
                      line) as "lines: L" and "bytes: B", or "more than 18446744073709551615"
                      where a figure passes 64 bits.
-                     These four kinds go one at a time, to standard output or FILE as the
-                     listing does; a K beyond the listing for N, a line 0, or a K or M that
-                     is no number is a bad argument.
   -h, --help         show this text
       --version      show the version
+
+--from and --count, --line, --index-of and --stat go one kind at a time, each option once,
+to standard output or FILE as the listing does. A K beyond the listing for N, a line 0, or
+a K or M that is no number is a bad argument.
 
 Exit status: 0 done; 1 a write failed, or the TEXT of --index-of is no line (message on
 standard error); 2 a bad argument or count (message on standard error, nothing written);
