@@ -47,7 +47,7 @@ WideCount WalkedBytes(const ListingIndex& index, const SubtreeTemplates& templat
             kernel.Fill(buffer.get(), capacity,
                         static_cast<std::uint64_t>(std::min<WideCount>(left, UINT64_MAX)), lines);
         left -= lines;
-        if (bytes > UINT64_MAX)
+        if (bytes > UINT64_MAX || lines == 0) // lines == 0: the listing's end, never before
             break;
     }
     return bytes;
@@ -103,6 +103,8 @@ int WriteLines(const CliOptions& options, const ListingIndex& index, int outFd, 
                         static_cast<std::uint64_t>(std::min<WideCount>(left, UINT64_MAX)), lines);
         error = output.Write({buffer.get(), n});
         left -= lines;
+        if (lines == 0) // the listing's end, which the range never passes
+            break;
     }
     return destination.Finish(error, err);
 }
