@@ -114,6 +114,8 @@ KernelPath BestPath(std::uint32_t letters) noexcept
                                                           : KernelPath::Portable;
 }
 
+namespace detail {
+
 LineKernel::LineKernel(const ListingIndex& index, const SubtreeTemplates& templates,
                        KernelPath path)
     : m_index(index), m_templates(templates),
@@ -308,5 +310,7 @@ std::size_t LineKernel::Fill(char* out, std::size_t capacity, std::uint64_t maxL
     }
     return static_cast<std::size_t>(p - out);
 }
+
+} // namespace detail
 
 } // namespace combinations

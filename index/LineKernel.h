@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace combinations {
+namespace combinations::detail {
 
 // Writes a run's lines, each with CR LF, from any line on, into buffers of the caller's.
 //
@@ -82,4 +82,4 @@ private:
     std::uint64_t m_next = 0;
 };
 
-} // namespace combinations
+} // namespace combinations::detail

@@ -43,7 +43,7 @@ void ReadText(const ListingIndex& index, const SubtreeTemplates& templates, std:
         return;
     if (offset >= index.TextBytes() || length > index.TextBytes() - offset)
         throw std::out_of_range("ReadText: bytes beyond the listing");
-    LineKernel kernel(index, templates, path);
+    detail::LineKernel kernel(index, templates, path);
     const CallNode at = index.PathAt(offset).back();
     kernel.Seek(at.line);
 

@@ -29,7 +29,7 @@ private:
     static constexpr std::size_t BatchBytes = std::size_t{64} << 10;
 
     SubtreeTemplates m_templates;
-    LineKernel m_kernel;
+    detail::LineKernel m_kernel;
     std::size_t m_capacity;
     std::unique_ptr<char[]> m_buffer;
     std::unique_ptr<std::size_t[]> m_ends; // where each line of the batch ends

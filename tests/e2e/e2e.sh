@@ -5,7 +5,7 @@
 #   e2e.sh COMBINATIONS COMBINATIONS_CLI FAULT_SHIM
 #
 # E2E_SCREENSHOT=FILE also writes a picture of the window after a short run to FILE.
-# Exit status 77: Xvfb, xdotool or openbox is missing (the test is skipped).
+# A tool it needs that is missing fails the test, naming the tool (./dev installs them all).
 set -euo pipefail
 
 if [ $# -ne 3 ]; then
@@ -14,8 +14,8 @@ if [ $# -ne 3 ]; then
 fi
 for tool in Xvfb xdotool openbox wmctrl; do
     if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
+        echo "FAIL: $tool is not installed (./dev test installs it)" >&2
+        exit 1
     fi
 done
 
@@ -405,15 +405,15 @@ done
 
 # --- Over the accessibility bus -------------------------------------------------------------
 
-# A fresh program on its own session bus, read as a screen reader reads it (atspi_pass.sh);
-# skipped when the bus, its registry or pyatspi are not installed.
+# A fresh program on its own session bus, read as a screen reader reads it (atspi_pass.sh).
 accessibility_pass() {
     step "the listing and the count field over the accessibility bus"
-    if ! command -v dbus-run-session >/dev/null || [ ! -x /usr/libexec/at-spi-bus-launcher ] ||
-        ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
-        echo "skipped: dbus, at-spi2-core or python3-pyatspi is not installed"
-        return 0
-    fi
+    command -v dbus-run-session >/dev/null ||
+        fail "dbus-run-session is not installed (package dbus; ./dev test installs it)"
+    [ -x /usr/libexec/at-spi-bus-launcher ] ||
+        fail "at-spi-bus-launcher is not installed (package at-spi2-core; ./dev test installs it)"
+    /usr/bin/python3 -c 'import pyatspi' ||
+        fail "python3 cannot import pyatspi (package python3-pyatspi; ./dev test installs it)"
     timeout 180 dbus-run-session -- bash "$(dirname "$0")/atspi_pass.sh" "$gui" ||
         fail "the pass over the accessibility bus"
 }

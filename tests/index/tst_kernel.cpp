@@ -8,6 +8,7 @@
 #include <random>
 
 using namespace combinations;
+using detail::LineKernel;
 
 namespace {
 
