@@ -1,5 +1,6 @@
 #include "index/LineRank.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace combinations {
@@ -8,17 +9,21 @@ namespace {
 
 constexpr WideCount Max64 = UINT64_MAX;
 
+// The bytes a reading may look at, in readings of the text's length, before the text counts as
+// no line. Only counts above UniqueLineLetters read a byte more than one way, and a wrong
+// reading of a line fails within a pair or two, so a line takes about one reading.
+constexpr std::size_t MaxReadings = 64;
+
 WideCount AddSaturated(WideCount a, WideCount b) noexcept
 {
     WideCount r;
     return __builtin_add_overflow(a, b, &r) ? WideMax : r;
 }
 
-// The lines of the children that a call on m letters enumerates before child [first, last]
-// of itself, which has `letters` letters and shares its first letter with the call (`left`)
-// or its last. Split a holds the first child of a letters and the second of m - a + 1, so the
-// splits before a hold sum 3^(a'-2) = (3^(a-2) - 1) / 2 and sum 3^(m-a'-1) = (3^(m-2) -
-// 3^(m-a)) / 2 lines; the second child of a comes after the first, of 3^(a-2).
+// The lines of the children that a call on m letters enumerates before its child of split a
+// (the first child of a letters, or the second of m - a + 1). The splits before a hold
+// sum 3^(a'-2) = (3^(a-2) - 1) / 2 lines in their first children and sum 3^(m-a'-1) =
+// (3^(m-2) - 3^(m-a)) / 2 in their second; the second child of a comes after the first.
 WideCount LinesBefore(std::uint32_t m, std::uint32_t a, bool second) noexcept
 {
     const WideCount own = SubtreeLines(a);
@@ -30,27 +35,155 @@ WideCount LinesBefore(std::uint32_t m, std::uint32_t a, bool second) noexcept
     return AddSaturated(AddSaturated(firsts, seconds), second ? own : 0);
 }
 
-// The letters enclosed by each pair of `text` as a line of `letters` letters writes them: the
-// first letter of each "(" in text order and the last letter of each ")" in text order. A
-// line is letters in order with "(" before them and ")" after them, and since its pairs nest
-// in one chain every "(" stands before every ")". A byte that can be the next letter is read
-// as that letter. False when the text is not of that form.
-bool ReadPairs(std::string_view text, std::uint32_t letters, std::vector<std::uint32_t>& opens,
-               std::vector<std::uint32_t>& closes)
-{
-    std::uint32_t next = 0; // the letter expected next
-    for (const char c : text) {
-        if (next < letters && c == LetterAt(next)) {
-            ++next;
-        } else if (c == '(' && closes.empty()) {
-            opens.push_back(next);
-        } else if (c == ')' && next != 0) {
-            closes.push_back(next - 1);
-        } else {
-            return false;
-        }
+// How far a reading has got from one end of the text: the next byte and the next letter.
+// From the front, `pos` is the next byte and `letter` the next letter; from the back, `pos` is
+// one past the next byte and `letter` one past the next letter.
+struct End {
+    std::size_t pos;
+    std::uint32_t letter;
+};
+
+// The reading of a text as a line. A line is its letters in order with "(" before them and ")"
+// after them; its pairs nest in one chain, so every "(" stands before every ")" and the j-th "("
+// pairs with the j-th ")" from the end. The reading takes the pairs from both ends at once,
+// outermost first, and checks each as a child of the one before: it keeps one end of its
+// parent's letters and has at least two, and its number stays within the listing.
+//
+// Where a letter is itself a bracket (from letter 199 on), a "(" or ")" byte may be that letter
+// or a bracket: the reading takes it as a bracket, keeps the other way as a guess, and comes
+// back to the latest guess when it fails.
+class Reading {
+public:
+    Reading(std::string_view text, std::uint32_t letters, WideCount lines)
+        : m_text(text), m_letters(letters), m_lines(lines), m_pairs((text.size() - letters) / 2),
+          m_maxWork(MaxReadings * (text.size() + 64))
+    {
     }
-    return next == letters && !opens.empty() && opens.size() == closes.size();
+
+    std::optional<std::uint64_t> Rank();
+
+private:
+    struct State {
+        End front;
+        End back;
+        std::size_t pair = 0; // the pairs read so far
+        bool haveOpen = false;
+        std::uint32_t open = 0; // the first letter of the pair being read, with haveOpen
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        WideCount rank = 0;
+    };
+
+    bool NextOpen(State& s);
+    bool NextClose(State& s);
+    bool TakePair(State& s, std::uint32_t close) const noexcept;
+    bool MiddleIsLetters(const State& s) noexcept;
+
+    std::string_view m_text;
+    std::uint32_t m_letters;
+    WideCount m_lines;
+    std::size_t m_pairs;
+    std::size_t m_maxWork;
+    std::size_t m_work = 0; // bytes looked at
+    std::vector<State> m_guesses;
+};
+
+// Reads up to the next "(" from the front: its letter in s.open.
+bool Reading::NextOpen(State& s)
+{
+    while (s.front.pos < m_text.size() && ++m_work <= m_maxWork) {
+        const char c = m_text[s.front.pos];
+        const bool letter = s.front.letter < m_letters && c == LetterAt(s.front.letter);
+        if (c == '(') {
+            if (letter) {
+                m_guesses.push_back(s);
+                m_guesses.back().front = {s.front.pos + 1, s.front.letter + 1};
+            }
+            ++s.front.pos;
+            s.open = s.front.letter;
+            s.haveOpen = true;
+            return true;
+        }
+        if (!letter)
+            return false;
+        s.front = {s.front.pos + 1, s.front.letter + 1};
+    }
+    return false;
+}
+
+// Reads back to the next ")" from the back, and takes the pair.
+bool Reading::NextClose(State& s)
+{
+    while (s.back.pos > 0 && ++m_work <= m_maxWork) {
+        const char c = m_text[s.back.pos - 1];
+        const bool letter = s.back.letter > 0 && c == LetterAt(s.back.letter - 1);
+        if (c == ')') {
+            if (letter) {
+                m_guesses.push_back(s);
+                m_guesses.back().back = {s.back.pos - 1, s.back.letter - 1};
+            }
+            --s.back.pos;
+            return s.back.letter > 0 && TakePair(s, s.back.letter - 1);
+        }
+        if (!letter)
+            return false;
+        s.back = {s.back.pos - 1, s.back.letter - 1};
+    }
+    return false;
+}
+
+// The pair of letters s.open ... close as the next call of the chain.
+bool Reading::TakePair(State& s, std::uint32_t close) const noexcept
+{
+    const std::uint32_t f = s.open;
+    const std::uint32_t l = close;
+    s.haveOpen = false;
+    if (s.pair++ == 0) {
+        s.first = f;
+        s.last = l;
+        return f == 0 && l == m_letters - 1;
+    }
+    if (l < f || l - f + 1 < 2 || f < s.first || l > s.last || (f == s.first) == (l == s.last))
+        return false;
+    const bool second = f != s.first;
+    // Split a: the first child has a letters, the second m - a + 1.
+    const std::uint32_t a = second ? f - s.first + 1 : l - s.first + 1;
+    s.rank = AddSaturated(s.rank, AddSaturated(1, LinesBefore(s.last - s.first + 1, a, second)));
+    s.first = f;
+    s.last = l;
+    return s.rank <= Max64 && s.rank < m_lines;
+}
+
+// Between the innermost "(" and ")" stand exactly the letters not read yet.
+bool Reading::MiddleIsLetters(const State& s) noexcept
+{
+    if (s.front.pos > s.back.pos || s.front.letter > s.back.letter ||
+        s.back.pos - s.front.pos != s.back.letter - s.front.letter)
+        return false;
+    m_work += s.back.pos - s.front.pos;
+    for (std::size_t i = 0; i < s.back.pos - s.front.pos; ++i) {
+        if (m_text[s.front.pos + i] != LetterAt(s.front.letter + i))
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> Reading::Rank()
+{
+    State s;
+    s.front = {0, 0};
+    s.back = {m_text.size(), m_letters};
+    for (;;) {
+        bool ok = true;
+        while (ok && s.pair < m_pairs)
+            ok = (s.haveOpen || NextOpen(s)) && NextClose(s);
+        if (ok && MiddleIsLetters(s))
+            return static_cast<std::uint64_t>(s.rank);
+        if (m_guesses.empty() || m_work > m_maxWork)
+            return std::nullopt;
+        s = m_guesses.back();
+        m_guesses.pop_back();
+    }
 }
 
 } // namespace
@@ -62,39 +195,9 @@ std::optional<std::uint64_t> RankOfLine(const ListingIndex& index, std::string_v
     if (n < 2 || text.size() < std::size_t{n} + 2 || (text.size() - n) % 2 != 0 ||
         (text.size() - n) / 2 > n - 1)
         return std::nullopt;
-    std::vector<std::uint32_t> opens;
-    std::vector<std::uint32_t> closes;
-    opens.reserve((text.size() - n) / 2);
-    closes.reserve((text.size() - n) / 2);
-    if (!ReadPairs(text, n, opens, closes))
-        return std::nullopt;
-
-    // The j-th "(" pairs with the j-th ")" from the end. The first pair is the root's; each
-    // next one is a child of the one before it: it keeps one end of its parent's letters and
-    // has at least two of them.
-    const std::size_t pairs = opens.size();
-    std::uint32_t first = opens[0];
-    std::uint32_t last = closes[pairs - 1];
-    if (first != 0 || last != n - 1)
-        return std::nullopt;
-    WideCount rank = 0;
-    for (std::size_t j = 1; j < pairs; ++j) {
-        const std::uint32_t f = opens[j];
-        const std::uint32_t l = closes[pairs - 1 - j];
-        const std::uint32_t m = last - first + 1;
-        if (l < f || l - f + 1 < 2 || (f == first) == (l == last))
-            return std::nullopt;
-        const bool second = f != first;
-        // Split a: the first child has a letters, the second m - a + 1.
-        const std::uint32_t a = second ? f - first + 1 : l - first + 1;
-        rank = AddSaturated(rank, AddSaturated(1, LinesBefore(m, a, second)));
-        if (rank > Max64)
-            return std::nullopt;
-        first = f;
-        last = l;
-    }
-    const auto line = static_cast<std::uint64_t>(rank);
-    if (rank >= index.ExactLines() || index.Line(line) != text)
+    Reading reading(text, n, index.ExactLines());
+    const std::optional<std::uint64_t> line = reading.Rank();
+    if (!line || index.Line(*line) != text)
         return std::nullopt;
     return line;
 }

@@ -4,6 +4,7 @@
 #include "search/TextScan.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <sched.h>
 #include <string>
@@ -58,6 +59,25 @@ std::optional<std::optional<std::uint64_t>> WholeLine(const ComputedListing& lis
     return std::optional<std::uint64_t>{index.Offset(*rank)};
 }
 
+// The first byte where a match may start. The lines hold only their letters, brackets and
+// CR LF; a needle with any other byte can only stand where it reaches into the report line.
+std::uint64_t FirstPossibleStart(const ComputedListing& listing, std::string_view needle)
+{
+    std::array<bool, 256> inLines{};
+    for (const char c : {'(', ')', '\r', '\n'})
+        inLines[static_cast<unsigned char>(c)] = true;
+    const std::uint32_t letters = std::min<std::uint32_t>(listing.Index().LetterCount(), 256);
+    for (std::uint32_t i = 0; i < letters; ++i)
+        inLines[static_cast<unsigned char>(LetterAt(i))] = true;
+    for (const char c : needle) {
+        if (!inLines[static_cast<unsigned char>(c)]) {
+            const std::uint64_t lines = listing.Index().Offset(listing.Reached());
+            return lines - std::min<std::uint64_t>(lines, needle.size() - 1);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 SearchResult
@@ -77,14 +97,15 @@ ListingSearch::Find(const SearchRequest& request,
     if (const auto line = WholeLine(m_listing, needle))
         return *line ? OnlyMatch(request, **line) : result;
 
-    // Matches start at most at `last`; the first pass takes those ahead of `from`, the second
-    // (when wrapping) the others.
+    // Matches start at `low` ... `last`; the first pass takes those ahead of `from`, the
+    // second (when wrapping) the others.
     const std::uint64_t last = end - needle.size() + 1;
-    const std::uint64_t from = std::min(request.from, last);
+    const std::uint64_t low = FirstPossibleStart(m_listing, needle);
+    const std::uint64_t from = std::clamp(request.from, low, last);
     const bool forward = request.direction == SearchDirection::Forward;
-    const std::uint64_t firstLow = forward ? from : 0;
+    const std::uint64_t firstLow = forward ? from : low;
     const std::uint64_t firstHigh = forward ? last : from;
-    const std::uint64_t secondLow = forward ? 0 : from;
+    const std::uint64_t secondLow = forward ? low : from;
     const std::uint64_t secondHigh = forward ? from : last;
     const std::uint64_t total =
         (firstHigh - firstLow) + (request.wrap ? secondHigh - secondLow : 0);

@@ -50,6 +50,15 @@ public:
     // `progress`, when given, is called now and then on the calling thread with the bytes
     // scanned and the bytes to scan; `cancel` set to true (from any thread) ends the search
     // soon with Status::Cancelled.
+    //
+    // The calling thread scans too and calls `progress` between its chunks, about ten times
+    // a second (not at all for a whole line, nor for a scan shorter than that); `done` never
+    // decreases and `total` counts both passes of a wrapping search. `cancel` is read between
+    // chunks of 256 KiB, and once before anything else: a search cancelled before it starts
+    // ends Cancelled, a whole line too. An empty needle, or one longer than the text, is
+    // NotFound. Threads that cannot start, or get no memory for their chunk, leave their
+    // part to the others (said on stderr); a failure while reading the text (std::bad_alloc
+    // when memory runs out) ends the search and is thrown here.
     SearchResult
     Find(const SearchRequest& request,
          const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {},

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -73,7 +74,18 @@ void TextScan::Work(Pass& pass, bool reports)
 {
     const std::uint64_t textEnd = m_listing.TextBytes();
     const std::size_t m = m_needle.size();
-    std::vector<char> buffer(ChunkBytes + m - 1);
+    std::vector<char> buffer;
+    try {
+        buffer.resize(ChunkBytes + m - 1);
+    } catch (const std::bad_alloc& e) {
+        // A helper without its buffer leaves its chunks to the others; the calling thread
+        // cannot.
+        if (reports)
+            throw;
+        std::fprintf(stderr, "%s: a search thread has no memory for its text: %s\n",
+                     program_invocation_short_name, e.what());
+        return;
+    }
     for (;;) {
         if (Cancelled()) {
             pass.cancelled = true;

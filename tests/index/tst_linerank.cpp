@@ -1,4 +1,5 @@
 #include "enumeration/Combinations.h"
+#include "index/Count.h"
 #include "index/LineRank.h"
 #include "index/ListingIndex.h"
 #include "reference/Reference.h"
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, PickedLines, testing::Values(8, 12, 15, 20, 25,
 // Far beyond 64-bit line numbers the lines that have one still rank, the others do not.
 TEST(RankOfLine, AtCountsBeyondSixtyFourBitsRanksOnlyNumberedLines)
 {
-    for (const int n : {60, 150, 199}) {
+    for (const int n : {60, 150, 199, 200, 201, 300, 457, 1000}) {
         const ListingIndex index(n);
         for (const std::uint64_t k : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2},
                                       std::uint64_t{1} << 40, UINT64_MAX - 1}) {
@@ -124,6 +125,43 @@ TEST(RankOfLine, AtCountsBeyondSixtyFourBitsRanksOnlyNumberedLines)
         const std::size_t cut = root.size() - 3;
         const std::string text = root.substr(0, cut) + "(" + root.substr(cut, 2) + "))";
         EXPECT_EQ(RankOfLine(index, text), std::nullopt) << n;
+    }
+}
+
+// Where the letters themselves are brackets ("(" and ")" are letters 199 and 200), lines of a
+// subtree that spans them: the reading tries the other way for such bytes where one fails.
+TEST(RankOfLine, ReadsLettersThatAreBrackets)
+{
+    const ListingIndex index(230);
+    // The chain [0, 229], [1, 229], ... [190, 229] is lines 0, 2, ... 380; the subtree of
+    // the last, on 40 letters, is lines 380 ... 380 + 3^38 - 1.
+    ASSERT_EQ(index.PathTo(380).back().first, 190u);
+    std::mt19937_64 random(230);
+    for (int i = 0; i < 2000; ++i) {
+        const std::uint64_t k = 380 + random() % static_cast<std::uint64_t>(SubtreeLines(40));
+        const std::string line = index.Line(k);
+        const std::optional<std::uint64_t> rank = RankOfLine(index, line);
+        ASSERT_TRUE(rank.has_value()) << "line " << k;
+        // Such a text may be more than one line: the rank is one with that text.
+        ASSERT_EQ(index.Line(*rank), line) << "line " << k;
+    }
+}
+
+// At the largest count a line of two million characters, through thousands of letters that
+// are brackets, ranks; copies of it with one byte changed in its middle, at its ends or in its
+// brackets rank to nothing.
+TEST(RankOfLine, AtTheLargestCountReadsLongLines)
+{
+    const ListingIndex index(MaxCount);
+    // The chain [0, N-1], [1, N-1], ... [d, N-1] is line 2d.
+    const std::uint64_t d = 600000;
+    const std::string line = index.Line(2 * d);
+    ASSERT_EQ(RankOfLine(index, line), 2 * d);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{1}, 2 * d - 1, 2 * d + 1,
+                                 line.size() / 2 + d / 2, line.size() - 2, line.size() - 1}) {
+        std::string changed = line;
+        changed[at] = changed[at] == 'x' ? 'y' : 'x';
+        EXPECT_EQ(RankOfLine(index, changed), std::nullopt) << "byte " << at;
     }
 }
 

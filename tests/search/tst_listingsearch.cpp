@@ -1,12 +1,14 @@
 #include "enumeration/Combinations.h"
 #include "lines/ComputedListing.h"
 #include "reference/Reference.h"
+#include "search/ByteSearch.h"
 #include "search/ListingSearch.h"
 #include "search/TextScan.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -73,6 +75,38 @@ std::string Printable(std::string_view s)
 }
 
 } // namespace
+
+// The byte search on its own, against std::string_view: every limit on the starts, needles of
+// one byte up to longer than the text, matches at the very start and end, in the 16-byte steps
+// and in the bytes after them.
+TEST(ByteSearch, FindsTheFirstAndLastMatchBelowTheLimit)
+{
+    std::mt19937 random(7);
+    const std::string alphabet = "(()))abc";
+    for (int round = 0; round < 300; ++round) {
+        std::string text(static_cast<std::size_t>(random() % 90), ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        std::vector<std::string> needles{
+            "(", "c", "x", "()", "a)", "((a", "b)c", "(a)", "abc(", text.substr(0, 5), text + "("};
+        if (text.size() > 20)
+            needles.push_back(text.substr(text.size() - 17));
+        for (const std::string& needle : needles) {
+            if (needle.empty())
+                continue;
+            for (std::size_t starts = 0; starts <= text.size() + 1; ++starts) {
+                const std::string_view t(text);
+                std::size_t first = t.find(needle);
+                if (first != std::string_view::npos && first >= starts)
+                    first = std::string_view::npos;
+                const std::size_t last =
+                    starts == 0 ? std::string_view::npos : t.rfind(needle, starts - 1);
+                ASSERT_EQ(FirstMatch(t, needle, starts), first) << text << " / " << needle;
+                ASSERT_EQ(LastMatch(t, needle, starts), last) << text << " / " << needle;
+            }
+        }
+    }
+}
 
 // Needles of every kind, from several places, both ways, with and without wrapping, on one
 // thread and on several, against std::string on the whole text. At N = 11 the text is a few
@@ -200,6 +234,21 @@ TEST(ListingSearch, FindsOnlyWhatTheRunHasReached)
     EXPECT_EQ(search.Find({later + "\r\n", 0, SearchDirection::Forward, true, 2}).status,
               Status::NotFound);
     EXPECT_EQ(search.Find({"", 0, SearchDirection::Forward, true, 2}).status, Status::NotFound);
+
+    // A run stopped there: its report line follows the lines reached, and a needle with bytes
+    // no line has is found where it reaches into that line.
+    const std::string report = FormatElapsed(77);
+    listing.SetReport(report);
+    const std::string across = ")\r\n" + report.substr(0, 4);
+    const SearchResult got = search.Find({across, 0, SearchDirection::Forward, false, 2});
+    EXPECT_EQ(got.status, Status::Found);
+    EXPECT_EQ(got.match.offset, listing.Offset(100) - 3);
+    EXPECT_EQ(
+        search.Find({across, got.match.offset + 1, SearchDirection::Forward, false, 2}).status,
+        Status::NotFound);
+    EXPECT_EQ(search.Find({across, got.match.offset + 1, SearchDirection::Backward, false, 2})
+                  .match.offset,
+              got.match.offset);
     EXPECT_EQ(
         search
             .Find({std::string(listing.TextBytes() + 1, '('), 0, SearchDirection::Forward, true, 2})
@@ -214,7 +263,7 @@ TEST(ListingSearch, EndsSoonOnceCancelled)
     ComputedListing listing(20);
     listing.SetReached(listing.Index().Lines());
     const ListingSearch search(listing);
-    const SearchRequest request{"nowhere", 0, SearchDirection::Forward, true, 1};
+    const SearchRequest request{"(b)", 0, SearchDirection::Forward, true, 1};
 
     std::atomic<bool> cancel{true};
     EXPECT_EQ(search.Find(request, {}, &cancel).status, Status::Cancelled);
