@@ -3,16 +3,17 @@
 #include "cli/Cli.h"
 #include "cli/Destination.h"
 #include "cli/SinkPace.h"
-#include "index/LineKernel.h"
 #include "index/LineRank.h"
+#include "index/ListingCursor.h"
 #include "index/ListingIndex.h"
 #include "index/SubtreeTemplates.h"
 #include "text/CodePage1251.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace combinations {
 
@@ -32,80 +33,112 @@ LineRange RangeOf(const ListingIndex& index, const AccessRequest& request)
             request.count ? std::min<WideCount>(*request.count, available) : available};
 }
 
-// The bytes of the range's lines by walking them: where their offsets are past 64 bits.
-WideCount WalkedBytes(const ListingIndex& index, const SubtreeTemplates& templates,
-                      const LineRange& range)
-{
-    LineKernel kernel(index, templates);
-    kernel.Seek(range.first);
-    const std::size_t capacity = std::max(std::size_t{1} << 20, kernel.LongestLine());
-    const std::unique_ptr<char[]> buffer(new char[capacity]);
-    WideCount bytes = 0;
-    for (WideCount left = range.lines; left != 0;) {
-        std::uint64_t lines = 0;
-        bytes +=
-            kernel.Fill(buffer.get(), capacity,
-                        static_cast<std::uint64_t>(std::min<WideCount>(left, UINT64_MAX)), lines);
-        left -= lines;
-        if (bytes > UINT64_MAX || lines == 0) // lines == 0: the listing's end, never before
-            break;
+// The lines of a range one block after another, each line with its CR LF. Where the range's
+// offsets hold in 64 bits its bytes are read straight into the block; past them it is made
+// line by line, as many whole lines as a block holds (at least one, however long).
+class RangeBlocks {
+public:
+    RangeBlocks(const ListingIndex& index, const LineRange& range, std::size_t blockBytes)
+        : m_index(index), m_templates(index.LetterCount()), m_left(range.lines),
+          m_capacity(blockBytes)
+    {
+        const WideCount end = range.first + range.lines;
+        if (end <= index.Lines()) {
+            const std::uint64_t last = index.Offset(static_cast<std::uint64_t>(end));
+            if (last != UINT64_MAX)
+                m_span = Span{index.Offset(range.first), last};
+        }
+        if (!m_span)
+            m_cursor.emplace(index, range.first);
+        m_block.reserve(blockBytes);
     }
-    return bytes;
-}
+
+    // The range's bytes, where its offsets hold in 64 bits.
+    std::optional<std::uint64_t> Bytes() const
+    {
+        return m_span ? std::optional(m_span->end - m_span->offset) : std::nullopt;
+    }
+
+    // The next block; empty at the range's end.
+    std::string_view Next()
+    {
+        if (m_span) {
+            const auto n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(m_capacity, m_span->end - m_span->offset));
+            m_block.resize(n);
+            ReadText(m_index, m_templates, m_span->offset, m_block.data(), n);
+            m_span->offset += n;
+            return m_block;
+        }
+        m_block.clear();
+        while (m_left != 0 && !m_cursor->AtEnd()) {
+            if (m_pending.empty())
+                m_pending = m_cursor->Next();
+            if (!m_block.empty() && m_block.size() + m_pending.size() + 2 > m_capacity)
+                break;
+            m_block.append(m_pending);
+            m_block.append("\r\n");
+            m_pending = {};
+            --m_left;
+        }
+        return m_block;
+    }
+
+private:
+    struct Span {
+        std::uint64_t offset; // the next byte to read
+        std::uint64_t end;
+    };
+
+    const ListingIndex& m_index;
+    SubtreeTemplates m_templates;
+    std::optional<Span> m_span;
+    std::optional<ListingCursor> m_cursor;
+    WideCount m_left;
+    std::size_t m_capacity;
+    std::string m_block;
+    std::string_view m_pending; // a line taken from the cursor that the last block had no room for
+};
 
 // The bytes of the range's lines, saturated at 2^64 - 1. From the offsets where they hold;
 // else, for a file that must reserve its space, by walking the lines (as long as writing them
 // would take); else nothing.
-std::optional<std::uint64_t> RangeBytes(const ListingIndex& index,
-                                        const SubtreeTemplates& templates, const LineRange& range,
-                                        bool toFile)
+std::optional<std::uint64_t> RangeBytes(const ListingIndex& index, const LineRange& range,
+                                        const RangeBlocks& blocks, bool toFile)
 {
-    const WideCount end = range.first + range.lines;
-    if (end <= index.Lines()) {
-        const std::uint64_t last = index.Offset(static_cast<std::uint64_t>(end));
-        if (last != UINT64_MAX)
-            return last - index.Offset(range.first);
-    }
+    if (const std::optional<std::uint64_t> bytes = blocks.Bytes())
+        return bytes;
     // Every line holds the letters, a pair of brackets at least, and CR LF.
     if (range.lines > UINT64_MAX || range.lines * (WideCount{index.LetterCount()} + 4) > UINT64_MAX)
         return UINT64_MAX;
     if (!toFile)
         return std::nullopt;
-    return static_cast<std::uint64_t>(
-        std::min<WideCount>(WalkedBytes(index, templates, range), UINT64_MAX));
+    RangeBlocks walk(index, range, std::size_t{1} << 20);
+    WideCount bytes = 0;
+    for (std::string_view block; bytes <= UINT64_MAX && !(block = walk.Next()).empty();)
+        bytes += block.size();
+    return static_cast<std::uint64_t>(std::min<WideCount>(bytes, UINT64_MAX));
 }
 
 int WriteLines(const CliOptions& options, const ListingIndex& index, int outFd, std::ostream& err,
                int progressFd)
 {
-    const SubtreeTemplates templates(index.LetterCount());
     const LineRange range = RangeOf(index, options.access);
     Destination destination(options.output, outFd);
+    const BlockRunOptions pace = destination.ToFile() ? detail::RunOptionsForFile()
+                                                      : detail::RunOptionsFor(destination.Fd());
+    RangeBlocks blocks(index, range, pace.blockBytes);
     const std::optional<std::uint64_t> bytes =
-        RangeBytes(index, templates, range, destination.ToFile());
+        RangeBytes(index, range, blocks, destination.ToFile());
     if (!destination.Open(bytes.value_or(0), err))
         return ExitWriteFailed;
     // Without a size known, no progress: its share would be a guess.
     ByteOutput& output = destination.Output(options.quiet || !bytes, progressFd, bytes.value_or(0));
-    const BlockRunOptions pace = destination.ToFile() ? detail::RunOptionsForFile()
-                                                      : detail::RunOptionsFor(destination.Fd());
 
     // One thread computes the lines into a block and writes it while it is in its caches.
-    LineKernel kernel(index, templates);
-    kernel.Seek(range.first);
-    const std::size_t capacity = std::max(pace.blockBytes, kernel.LongestLine());
-    const std::unique_ptr<char[]> buffer(new char[capacity]);
     int error = 0;
-    for (WideCount left = range.lines; left != 0 && error == 0;) {
-        std::uint64_t lines = 0;
-        const std::size_t n =
-            kernel.Fill(buffer.get(), capacity,
-                        static_cast<std::uint64_t>(std::min<WideCount>(left, UINT64_MAX)), lines);
-        error = output.Write({buffer.get(), n});
-        left -= lines;
-        if (lines == 0) // the listing's end, which the range never passes
-            break;
-    }
+    for (std::string_view block; error == 0 && !(block = blocks.Next()).empty();)
+        error = output.Write(block);
     return destination.Finish(error, err);
 }
 

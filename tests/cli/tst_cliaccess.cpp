@@ -1,5 +1,6 @@
 // The companion's answers from the listing's index: lines from any number on, one line, the
 // number of a line from its text, the listing's size; against the plain transcription.
+#include "index/ListingIndex.h"
 #include "tests/cli/CliFixture.h"
 #include "text/CodePage1251.h"
 
@@ -236,6 +237,22 @@ TEST_F(CliAccessTest, ARangeToAFileIsWhatStandardOutputGetsAndReplacesTheOldOne)
         << m_err;
     EXPECT_TRUE(ReadAll(file).ends_with(out));
     EXPECT_EQ(Entries(), std::vector<std::string>{"range.txt"});
+    // Past 2^64 bytes the lines are made one by one into blocks of a megabyte: 20000 lines
+    // there take two blocks, each line whole, and the same bytes as the lines one at a time.
+    const std::uint64_t first = 1350851717672992089u - 20000;
+    ASSERT_EQ(Run({"--from", std::to_string(first + 1), "40"}), ExitOk);
+    const std::string range = m_out;
+    EXPECT_GT(range.size(), std::size_t{1} << 20);
+    ASSERT_EQ(Run({"--from", std::to_string(first + 1), "40", "-o", file.string()}), ExitOk);
+    EXPECT_EQ(ReadAll(file), range);
+    const ListingIndex index(40);
+    std::size_t start = 0;
+    for (std::uint64_t k = first; k < first + 20000; ++k) {
+        const std::string line = index.Line(k) + "\r\n";
+        ASSERT_EQ(range.compare(start, line.size(), line), 0) << "line " << k + 1;
+        start += line.size();
+    }
+    EXPECT_EQ(start, range.size());
 }
 
 TEST_F(CliAccessTest, ARangeNoFileCouldHoldIsRefusedBeforeAnythingIsWritten)
