@@ -28,10 +28,11 @@ Writes every bracketed variant of the first N letters ("(abc)", "((ab)c)", "(a(b
 N = 3; 3^(N-2) lines), then the report line ")usage";
 constexpr const char* UsageAfterPrefix = R"usage(H:M:S.MS" with the time the
 enumeration took, each line followed by CR LF. The letters are single bytes: "a" to "z",
-then the bytes that follow them, wrapping after 255 (N >= 27 gives bytes 128 and up,
-N >= 160 a zero byte). The report line is in Windows-1251. These are the bytes the window
-saves. With --from, --count, --line, --index-of or --stat it writes instead a part of
-the listing, or a fact about it, computed at once from the lines' numbers.
+then the bytes that follow them, wrapping after 255 (N >= 27 gives bytes past "z",
+N >= 32 bytes 128 and up, N >= 160 a zero byte). The report line is in Windows-1251.
+These are the bytes the window saves. With --from, --count, --line, --index-of or --stat
+it writes instead a part of the listing, or a fact about it, computed at once from the
+lines' numbers.
 
 N is read as the window's count field reads it: leading spaces, then decimal digits with an
 optional "+" or "-", or, with no sign, hexadecimal digits after "$", "x", "X", "0x" or "0X"
