@@ -2,7 +2,9 @@
 // writing the listing of N (18 unless given) into a pipe read by cat, into a pipe read by
 // wc -c, and into a file through the shell's `>`, on one core and on every core; beside each,
 // dd writing as many bytes from /dev/zero into the same sink, which is what the sink takes.
-// With an older companion its figures come in the same run, for a before and after.
+// With an older companion its figures come in the same run, for a before and after. Then the
+// companion at its last line, K = 3^(N-2), from the index (--from K, --line K) against printing
+// every line up to it (--count K), into wc -c.
 #include "index/ListingIndex.h"
 
 #include <algorithm>
@@ -117,4 +119,14 @@ int main(int argc, char** argv)
                     olderFigures.c_str(), rate(dd + tail));
         std::fflush(stdout);
     }
+
+    const std::string last = std::to_string(ListingIndex(n).Lines());
+    const auto ms = [&](const std::string& options) {
+        return MedianSeconds(program + options + count + " | wc -c >/dev/null") * 1e3;
+    };
+    std::printf("\n| N = %d, line K = %s into `\\| wc -c`, ms | `--from K` | `--line K` | "
+                "`--count K` (from the start) |\n|---|---|---|---|\n",
+                n, last.c_str());
+    std::printf("| one process | %.1f | %.1f | %.1f |\n", ms(" --from " + last),
+                ms(" --line " + last), ms(" --count " + last));
 }

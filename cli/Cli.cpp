@@ -1,13 +1,12 @@
 #include "cli/Cli.h"
 
+#include "cli/Destination.h"
 #include "cli/Options.h"
-#include "cli/Progress.h"
+#include "cli/RandomAccess.h"
 #include "cli/SinkPace.h"
 #include "cli/Writer.h"
 #include "enumeration/BlockRun.h"
 #include "enumeration/Combinations.h"
-#include "files/DirectTarget.h"
-#include "files/OutputFile.h"
 #include "index/ListingIndex.h"
 #include "text/CodePage1251.h"
 
@@ -29,9 +28,11 @@ Writes every bracketed variant of the first N letters ("(abc)", "((ab)c)", "(a(b
 N = 3; 3^(N-2) lines), then the report line ")usage";
 constexpr const char* UsageAfterPrefix = R"usage(H:M:S.MS" with the time the
 enumeration took, each line followed by CR LF. The letters are single bytes: "a" to "z",
-then the bytes that follow them, wrapping after 255 (N >= 27 gives bytes 128 and up,
-N >= 160 a zero byte). The report line is in Windows-1251. These are the bytes the window
-saves.
+then the bytes that follow them, wrapping after 255 (N >= 27 gives bytes past "z",
+N >= 32 bytes 128 and up, N >= 160 a zero byte). The report line is in Windows-1251.
+These are the bytes the window saves. With --from, --count, --line, --index-of or --stat
+it writes instead a part of the listing, or a fact about it, computed at once from the
+lines' numbers.
 
 N is read as the window's count field reads it: leading spaces, then decimal digits with an
 optional "+" or "-", or, with no sign, hexadecimal digits after "$", "x", "X", "0x" or "0X"
@@ -60,13 +61,32 @@ Options:
   -q, --quiet        show no progress. Without it, while standard error is a terminal and
                      the output is not, a line there shows how far the listing is, its
                      rate and the time left, and is erased at the end.
+      --from=K       write lines K to the end of the listing instead of the run, each
+                     followed by CR LF, and no report line. Lines are numbered from 1; K and
+                     M are decimal digits. Each line is computed from its number, so the
+                     first comes at once whatever K is.
+      --count=M      write at most M lines: from line 1, or from K with --from. Fewer
+                     where the listing ends first; 0 writes nothing.
+      --line=K       write line K alone, as --from=K --count=1 does.
+      --index-of=TEXT
+                     write the number of the line whose text (without CR LF) is TEXT,
+                     given in the locale's encoding. When TEXT is no line of the listing
+                     for N, or has a character that Windows-1251 lacks, say so on standard
+                     error and end with status 1.
+      --stat         write the listing's lines and bytes (its CR LFs counted, not the report
+                     line) as "lines: L" and "bytes: B", or "more than 18446744073709551615"
+                     where a figure passes 64 bits.
   -h, --help         show this text
       --version      show the version
 
-Exit status: 0 done; 1 a write failed (message on standard error); 2 a bad argument or
-count (message on standard error, nothing written); 3 out of memory (message on standard
-error; FILE stays as it was); 141 the reader of standard output or of a FIFO went away
-(quietly, as a pipe writer does).
+--from and --count, --line, --index-of and --stat go one kind at a time, each option once,
+to standard output or FILE as the listing does. A K beyond the listing for N, a line 0, or
+a K or M that is no number is a bad argument.
+
+Exit status: 0 done; 1 a write failed, or the TEXT of --index-of is no line (message on
+standard error); 2 a bad argument or count (message on standard error, nothing written);
+3 out of memory (message on standard error; FILE stays as it was); 141 the reader of
+standard output or of a FIFO went away (quietly, as a pipe writer does).
 )usage";
 
 std::string UsageText()
@@ -79,20 +99,6 @@ std::string UsageText()
 #endif
 constexpr const char* VersionText = "combinations-cli (Combinations) " COMBINATIONS_VERSION "\n";
 
-// The output file as the Writer's destination.
-class FileOutput : public ByteOutput {
-public:
-    explicit FileOutput(OutputFile& file) : m_file(file) {}
-    int Write(std::string_view bytes) override
-    {
-        const FileResult result = m_file.Write(bytes);
-        return result ? result->error : 0;
-    }
-
-private:
-    OutputFile& m_file;
-};
-
 // The most a report line takes with its CR LF ("Время работы: -596:-31:-23.-648").
 constexpr std::uint64_t ReportLineRoom = 64;
 static_assert(ReportPrefixCp1251.size() + std::string_view("-596:-31:-23.-648\r\n").size() <=
@@ -103,62 +109,6 @@ int StatusOfWrite(int error)
     return error == EPIPE ? ExitPipeClosed : error == 0 ? ExitOk : ExitWriteFailed;
 }
 
-// Opens the output file, its space reserved; false after telling why it cannot be.
-bool OpenFile(OutputFile& file, const std::string& path, std::uint64_t size, std::ostream& err)
-{
-    // The listing's size is known before it is made, all but the report line's few bytes: a
-    // disk without room for it is refused at once, the old file untouched.
-    const std::uint64_t reserve = size > UINT64_MAX - ReportLineRoom ? size : size + ReportLineRoom;
-    const FileResult result = file.Open(path, reserve);
-    if (result) {
-        // Reserving the space comes after creating the file: that fails as a write.
-        err << "combinations-cli: "
-            << (result->stage == FileStage::Create ? "cannot create " : "cannot write ") << path
-            << ": " << result->Reason() << "\n";
-    }
-    return !result;
-}
-
-// A device or FIFO named as the output, closed at the end.
-class DirectOutput {
-public:
-    explicit DirectOutput(const std::string& path) : m_target(OpenDirectTarget(path)) {}
-    ~DirectOutput()
-    {
-        if (m_target.fd >= 0)
-            ::close(m_target.fd);
-    }
-    DirectOutput(const DirectOutput&) = delete;
-    DirectOutput& operator=(const DirectOutput&) = delete;
-
-    bool Is() const { return m_target.kind != DirectTarget::None; }
-    int Fd() const { return m_target.fd; }
-
-    // False after telling why it could not be opened.
-    bool Opened(const std::string& path, std::ostream& err) const
-    {
-        if (m_target.error == 0)
-            return true;
-        // ENXIO reads "No such device or address": say what it means for a FIFO.
-        const bool noReader = m_target.kind == DirectTarget::Fifo && m_target.error == ENXIO;
-        err << "combinations-cli: cannot write " << path << ": "
-            << (noReader ? "no process has the FIFO open for reading (" : "")
-            << std::strerror(m_target.error) << (noReader ? ")\n" : "\n");
-        return false;
-    }
-
-    // 0, or the errno of closing it.
-    int Close()
-    {
-        const int fd = m_target.fd;
-        m_target.fd = -1;
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-    }
-
-private:
-    DirectTarget m_target;
-};
-
 int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
 {
     if (options.help || options.version) {
@@ -167,50 +117,22 @@ int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
         text.Write(options.help ? UsageText() : VersionText);
         return StatusOfWrite(text.Finish());
     }
+    if (options.access.kind != AccessRequest::None)
+        return RunAccess(options, outFd, err, progressFd);
     const std::uint64_t size = ListingIndex(options.count).TextBytes();
-    // A device or a FIFO is written to as `>` would; anything else named is a file to replace.
-    std::optional<DirectOutput> direct;
-    if (options.output)
-        direct.emplace(*options.output);
-    if (direct && direct->Is() && !direct->Opened(*options.output, err))
-        return ExitWriteFailed;
-    const bool toFile = direct && !direct->Is();
-    OutputFile file;
-    if (toFile && !OpenFile(file, *options.output, size, err))
+    // The listing's size is known before it is made, all but the report line's few bytes: a
+    // disk without room for it is refused at once, the old file untouched.
+    Destination destination(options.output, outFd);
+    if (!destination.Open(size > UINT64_MAX - ReportLineRoom ? size : size + ReportLineRoom, err))
         return ExitWriteFailed;
 
-    const int fd = direct && direct->Is() ? direct->Fd() : outFd;
-    DescriptorOutput descriptorOutput(fd);
-    FileOutput fileOutput(file);
-    ByteOutput& destination = toFile ? static_cast<ByteOutput&>(fileOutput) : descriptorOutput;
-    // Progress on a terminal, unless the listing itself goes there.
-    const bool showProgress = !options.quiet && progressFd >= 0 && ::isatty(progressFd) == 1 &&
-                              (toFile || ::isatty(fd) != 1);
-    detail::ProgressOutput progress(destination, progressFd, size);
-
-    Writer writer(showProgress ? static_cast<ByteOutput&>(progress) : destination);
-    const BlockRunOptions runOptions =
-        toFile ? detail::RunOptionsForFile() : detail::RunOptionsFor(fd);
+    Writer writer(destination.Output(options.quiet, progressFd, size));
+    const BlockRunOptions runOptions = destination.ToFile()
+                                           ? detail::RunOptionsForFile()
+                                           : detail::RunOptionsFor(destination.Fd());
     SystemTicks ticks;
     writer.Add(FormatElapsed(RunBlocks(options.count, writer, ticks, runOptions)));
-    int error = writer.Finish();
-    progress.Erase();
-    if (error == 0 && direct && direct->Is())
-        error = direct->Close();
-    // A reader that went away ends the listing as it ends a pipe writer.
-    if (error == EPIPE && !toFile)
-        return ExitPipeClosed;
-    FileResult result;
-    if (error != 0)
-        result = FileError{FileStage::Write, error};
-    else if (toFile)
-        result = file.Commit();
-    if (result) {
-        err << "combinations-cli: cannot write " << options.output.value_or("the listing") << ": "
-            << result->Reason() << "\n";
-        return ExitWriteFailed;
-    }
-    return ExitOk;
+    return destination.Finish(writer.Finish(), err);
 }
 
 } // namespace

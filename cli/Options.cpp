@@ -10,12 +10,27 @@ namespace combinations {
 namespace {
 
 // Long options' values, apart from every short option's character.
-enum LongOnly : int { Version = 0x100, LongHelp, LongOutput, LongQuiet };
+enum LongOnly : int {
+    Version = 0x100,
+    LongHelp,
+    LongOutput,
+    LongQuiet,
+    LongFrom,
+    LongCount,
+    LongLine,
+    LongIndexOf,
+    LongStat
+};
 
 constexpr option LongOptions[] = {
+    {"count", required_argument, nullptr, LongCount},
+    {"from", required_argument, nullptr, LongFrom},
     {"help", no_argument, nullptr, LongHelp},
+    {"index-of", required_argument, nullptr, LongIndexOf},
+    {"line", required_argument, nullptr, LongLine},
     {"output", required_argument, nullptr, LongOutput},
     {"quiet", no_argument, nullptr, LongQuiet},
+    {"stat", no_argument, nullptr, LongStat},
     {"version", no_argument, nullptr, Version},
     {nullptr, 0, nullptr, 0},
 };
@@ -71,6 +86,7 @@ std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::strin
     const int argc = static_cast<int>(copies.size());
 
     CliOptions options;
+    AccessArguments access;
     std::vector<std::string> operands;
     opterr = 0;
     optind = 0; // 0, not 1: starts getopt afresh, for every call
@@ -99,6 +115,14 @@ std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::strin
             if (options.output->empty())
                 return UsageError{"the output file name is empty"};
             break;
+        case LongFrom:
+        case LongCount:
+        case LongLine:
+        case LongIndexOf:
+        case LongStat:
+            if (auto error = access.Take(LongName(result), optarg))
+                return UsageError{std::move(*error)};
+            break;
         default:
             return UsageError{Refusal(result, optopt, argv[static_cast<std::size_t>(optind) - 1])};
         }
@@ -117,6 +141,8 @@ std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::strin
         return UsageError{"count " + countText + " is above the largest count, " +
                           std::to_string(MaxCount)};
     options.count = *count;
+    if (auto error = access.Judge(options.count, options.access))
+        return UsageError{std::move(*error)};
     return options;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/AccessOptions.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@ struct CliOptions {
     bool version = false; // show the name and version and nothing else
     bool quiet = false;   // no progress on a terminal
     std::int32_t count = 0;
+    AccessRequest access{};            // --from, --count, --line, --index-of, --stat; a run without
     std::optional<std::string> output; // -o FILE; standard output without it
 
     bool operator==(const CliOptions&) const = default;

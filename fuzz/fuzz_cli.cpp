@@ -1,13 +1,16 @@
 // Drives the command-line companion's RunCli with arguments split from the input at zero
 // bytes, as argv would hold them, and checks what comes out against the argument rules of
 // its usage text: help, the version, a usage error (status 2, a message, nothing written),
-// or a run whose listing is complete (status 0) or whose failed output is reported (status 1).
+// a run whose listing is complete (status 0) or whose failed output is reported (status 1),
+// or an answer from the listing's index (AccessModel.h, checked by AccessCheck.h).
 //
 // Runs stay tiny: an input whose count would be above SmallestUnrunCount - 1 is only run
 // when the rules say it ends before the listing starts. Every output file is one of two
 // paths in this fuzzer's own folder, or /dev/full.
 #include "cli/Cli.h"
 #include "enumeration/Combinations.h"
+#include "fuzz/AccessCheck.h"
+#include "fuzz/AccessModel.h"
 #include "fuzz/ReferenceCount.h"
 #include "text/CodePage1251.h"
 
@@ -39,6 +42,7 @@ struct Expected {
     enum Kind { Help, Version, Usage, Run } kind = Usage;
     std::int32_t count = 0;
     std::optional<std::string> output; // the output file name of a run, as written
+    fuzzing::AccessAsked access{};     // a part of the listing in place of the run
 };
 
 // Where an output file name stands: in args[index] from byte `offset` on.
@@ -48,7 +52,8 @@ struct NamePlace {
 };
 
 // The long options, which may be abbreviated to any prefix that names one alone.
-constexpr std::string_view LongNames[] = {"help", "output", "quiet", "version"};
+constexpr std::string_view LongNames[] = {"count",  "from",  "help", "index-of", "line",
+                                          "output", "quiet", "stat", "version"};
 
 std::optional<std::string_view> LongOption(std::string_view written)
 {
@@ -71,11 +76,13 @@ std::optional<std::string_view> LongOption(std::string_view written)
 // (a lone "-" too) is an operand. --help, -h and --version act at once; an unknown option, a
 // value for an option that takes none, a missing or empty file name or a second output file
 // is an error at once. Then there must be exactly one operand, the count, readable and at
-// most MaxCount. `names` gets where each output file name stands.
+// most MaxCount. The access options take a value (but --stat), once each, and are judged by
+// AccessModel once the count is known. `names` gets where each output file name stands.
 Expected Expect(const std::vector<std::string>& args, std::vector<NamePlace>& names)
 {
     std::vector<std::size_t> operands;
     std::optional<std::string> output;
+    fuzzing::AccessModel access;
     // Takes the file name from args[a] at `offset`, or else from the next argument.
     const auto takeOutput = [&](std::size_t& a, std::optional<std::size_t> at) {
         std::size_t offset = 0;
@@ -100,8 +107,21 @@ Expected Expect(const std::vector<std::string>& args, std::vector<NamePlace>& na
             const std::size_t equals = arg.find('=');
             const std::optional<std::string_view> name = LongOption(arg.substr(2, equals - 2));
             const bool valued = equals != std::string_view::npos;
-            if (!name || (valued && *name != "output"))
+            if (!name || (valued && *name != "output" && !fuzzing::AccessModel::TakesValue(*name)))
                 return {};
+            if (fuzzing::AccessModel::IsAccess(*name)) {
+                // A value of its own, or the next argument whatever it is.
+                std::string value;
+                if (valued)
+                    value = arg.substr(equals + 1);
+                else if (fuzzing::AccessModel::TakesValue(*name) && ++a == args.size())
+                    return {};
+                else if (fuzzing::AccessModel::TakesValue(*name))
+                    value = args[a];
+                if (!access.Take(*name, value))
+                    return {};
+                continue;
+            }
             if (*name == "help")
                 return {Expected::Help, 0, {}};
             if (*name == "version")
@@ -128,13 +148,18 @@ Expected Expect(const std::vector<std::string>& args, std::vector<NamePlace>& na
     const std::optional<std::int32_t> count = ReferenceCount(args[operands.front()]);
     if (!count || *count > MaxCount)
         return {};
-    return {Expected::Run, *count, output};
+    fuzzing::AccessAsked asked;
+    if (!access.Judge(*count, asked))
+        return {};
+    return {Expected::Run, *count, output, asked};
 }
 
 class Fixture {
 public:
     Fixture()
     {
+        // The text of --index-of is read in the locale's encoding: ASCII here.
+        setenv("LC_ALL", "C", 1);
         m_output = memfd_create("combinations-cli-output", MFD_CLOEXEC);
         const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
         std::string pattern = std::string(base ? base : "/tmp") + "/fuzz-cli.XXXXXX";
@@ -241,13 +266,7 @@ bool IsListing(std::string_view bytes, std::int32_t count)
         if (bytes.empty())
             return static_cast<double>(lines.size()) == expected &&
                    line.starts_with(ReportPrefixCp1251);
-        std::string unbracketed;
-        for (char c : line) {
-            if (c != '(' && c != ')')
-                unbracketed += c;
-        }
-        if (unbracketed != letters || !line.starts_with('(') || !line.ends_with(')') ||
-            !lines.insert(line).second)
+        if (!fuzzing::IsBracketing(line, letters) || !lines.insert(line).second)
             return false;
     }
     return false;
@@ -282,7 +301,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool full = arg.compare(at.offset, std::string::npos, "full") == 0;
         arg = arg.substr(0, at.offset) + (full ? "/dev/full" : fixture.File());
     }
-    if (expected.kind == Expected::Run && expected.count >= SmallestUnrunCount)
+    // Lines from the index come at once, but not beyond a megabyte of them.
+    const bool accessed = expected.access.kind != fuzzing::AccessAsked::None;
+    const bool manyLines =
+        expected.access.kind == fuzzing::AccessAsked::Lines &&
+        expected.access.lines * (3 * static_cast<unsigned>(expected.count) + 2) > (1u << 20);
+    if (expected.kind == Expected::Run &&
+        (accessed ? manyLines : expected.count >= SmallestUnrunCount))
         return 0;
 
     fixture.Clean();
@@ -309,6 +334,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail(args, status, err, "a usage error writes its message and nothing else");
         break;
     case Expected::Run:
+        if (accessed) {
+            const bool kept = status == ExitNotALine && !err.empty() &&
+                              expected.access.kind == fuzzing::AccessAsked::IndexOf;
+            const bool nothing =
+                expected.access.kind == fuzzing::AccessAsked::Lines && expected.access.lines == 0;
+            if (toFull && !kept && !nothing) {
+                if (status != ExitWriteFailed ||
+                    err.find("cannot write /dev/full: No space left on device") ==
+                        std::string::npos ||
+                    !out.empty() || !entries.empty())
+                    Fail(args, status, err, "a device is written to, and its failure told");
+                break;
+            }
+            const std::optional<std::string> file = fixture.FileContent();
+            if ((expected.output && !toFull && !kept) != (entries.size() == 1) ||
+                (expected.output && !out.empty()) || (status == ExitOk && !kept && !err.empty()))
+                Fail(args, status, err, "an answer goes to its one output alone");
+            if (const char* wrong = fuzzing::AccessWrong(
+                    expected.access, expected.count, expected.count < SmallestUnrunCount, status,
+                    err, expected.output && !toFull && file ? *file : out))
+                Fail(args, status, err, wrong);
+            break;
+        }
         if (toFull) {
             if (status != ExitWriteFailed ||
                 err.find("cannot write /dev/full: No space left on device") == std::string::npos ||

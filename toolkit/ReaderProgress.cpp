@@ -136,10 +136,8 @@ void ReaderProgress::TellShown()
 
 void ReaderProgress::Send(QAccessibleEvent& event)
 {
-    if (m_sink)
-        m_sink(event);
-    else
-        QAccessible::updateAccessibility(&event);
+    QAccessible::updateAccessibility(&event);
+    emit told(event);
 }
 
 } // namespace combinations

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <functional>
 
-class QAccessibleEvent;
 class QWidget;
 
 namespace combinations {
@@ -35,9 +34,9 @@ public:
     QWidget* Window() const;
     QWidget* Area() const { return m_area.data(); }
 
-    // Events go to `sink` instead of the accessibility bus, and are sent whether or not a
-    // screen reader listens (for tests; an empty sink restores the bus).
-    void SetEventSink(std::function<void(QAccessibleEvent&)> sink) { m_sink = std::move(sink); }
+signals:
+    // Each event told to screen readers, as it is told (whether or not one listens).
+    void told(const QAccessibleEvent& event);
 
 private:
     void TellValue();
@@ -49,7 +48,6 @@ private:
     double m_percent = 0;
     bool m_running = false;
     QElapsedTimer m_sinceTold;
-    std::function<void(QAccessibleEvent&)> m_sink;
 };
 
 } // namespace combinations

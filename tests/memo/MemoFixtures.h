@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lines/LineSource.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/StoredLines.h"
 #include "toolkit/memo/QueuedCall.h"
 #include "toolkit/memo/TMemo.h"
@@ -144,12 +145,9 @@ private:
 };
 
 // The listing of N = 4 and its report line.
-inline const char* const Four[] = {
-    "(abcd)",     "((ab)cd)",
-    "(a(bcd))",   "(a((bc)d))",
-    "(a(b(cd)))", "((abc)d)",
-    "(((ab)c)d)", "((a(bc))d)",
-    "(ab(cd))",   "\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: 0:0:0.0"};
+inline const std::string Four[] = {
+    "(abcd)",   "((ab)cd)",   "(a(bcd))",   "(a((bc)d))", "(a(b(cd)))",
+    "((abc)d)", "(((ab)c)d)", "((a(bc))d)", "(ab(cd))",   ReportPrefix + "0:0:0.0"};
 inline const QString FourText =
     QStringLiteral("(abcd)\n((ab)cd)\n(a(bcd))\n(a((bc)d))\n(a(b(cd)))\n"
                    "((abc)d)\n(((ab)c)d)\n((a(bc))d)\n(ab(cd))\n"
@@ -157,7 +155,7 @@ inline const QString FourText =
 
 inline void AddFour(StoredMemo& memo)
 {
-    for (const char* line : Four)
+    for (const std::string& line : Four)
         memo.Lines()->Add(line);
     QCoreApplication::processEvents();
 }

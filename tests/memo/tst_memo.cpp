@@ -211,8 +211,9 @@ void TestMemo::characterTables()
             continue;
         const auto byte = static_cast<unsigned char>(b);
         const std::optional<char16_t> expected = IconvCp1251(byte);
-        if (!expected)
-            QSKIP("iconv has no CP1251 here");
+        // glibc always has it; without its gconv modules this comparison cannot be made.
+        QVERIFY2(expected,
+                 "glibc's iconv cannot convert from CP1251: its gconv modules are missing");
         QCOMPARE(copy[byte].unicode(), *expected);
         const bool control = b < 0x20 || b == 0x7F;
         if (control)
@@ -224,8 +225,9 @@ void TestMemo::characterTables()
     }
 
     QFont dejaVu(QStringLiteral("DejaVu Sans"));
-    if (QFontInfo(dejaVu).family() != QStringLiteral("DejaVu Sans"))
-        QSKIP("DejaVu Sans is not installed");
+    // fonts-dejavu-core is among what running the program installs.
+    QVERIFY2(QFontInfo(dejaVu).family() == QStringLiteral("DejaVu Sans"),
+             "DejaVu Sans is not installed (Debian's fonts-dejavu-core)");
     const QFontMetricsF fm(dejaVu);
     for (std::size_t b = 0; b < 256; ++b) {
         if (b == 0xA0)
@@ -246,7 +248,7 @@ void TestMemo::drawnWidthMatchesAdvances()
         std::string row;
         for (int i = 0; i < 40; ++i)
             row += "((ab)c)(a(bc))";
-        row += "\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: 0:0:1.250";
+        row += ReportPrefix + "0:0:1.250";
         qreal sum = 0;
         QString text;
         for (char c : row) {

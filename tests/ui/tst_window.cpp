@@ -197,14 +197,15 @@ void TestWindow::screenReadersGetTheProgressAsAProgressBar()
     QCOMPARE(value->maximumValue().toDouble(), 100.0);
 
     ProgressHeard heard;
-    Form1->RunProgress().SetEventSink([&](QAccessibleEvent& event) {
-        QAccessibleInterface* iface = event.accessibleInterface();
-        QCOMPARE(iface, bar);
-        if (event.type() == QAccessible::ValueChanged)
-            heard.values << iface->valueInterface()->currentValue().toDouble();
-        if (event.type() == QAccessible::StateChanged)
-            heard.shown << !iface->state().invisible;
-    });
+    const QMetaObject::Connection heardConnection = QObject::connect(
+        &Form1->RunProgress(), &ReaderProgress::told, [&](const QAccessibleEvent& event) {
+            QAccessibleInterface* iface = event.accessibleInterface();
+            QCOMPARE(iface, bar);
+            if (event.type() == QAccessible::ValueChanged)
+                heard.values << iface->valueInterface()->currentValue().toDouble();
+            if (event.type() == QAccessible::StateChanged)
+                heard.shown << !iface->state().invisible;
+        });
     Form1->CSpinEdit1->SetValue(count);
     bool shownDuringTheRun = false;
     QTimer::singleShot(100, Form1, [&] { shownDuringTheRun = !bar->state().invisible; });
@@ -214,7 +215,7 @@ void TestWindow::screenReadersGetTheProgressAsAProgressBar()
     clock.start();
     Form1->Button1Click(Form1->Button1);
     const double seconds = static_cast<double>(clock.elapsed()) / 1000;
-    Form1->RunProgress().SetEventSink({});
+    QObject::disconnect(heardConnection);
 
     QVERIFY(bar->state().invisible);
     QCOMPARE(heard.shown, (QList<bool>{true, false}));

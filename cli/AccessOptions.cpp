@@ -1,0 +1,160 @@
+#include "cli/AccessOptions.h"
+
+#include "index/ListingIndex.h"
+
+#include <cwchar>
+#include <langinfo.h>
+#include <locale.h>
+#include <new>
+
+namespace combinations {
+
+namespace {
+
+// Decimal digits alone, within 64 bits.
+std::optional<std::uint64_t> ParseNumber(std::string_view text) noexcept
+{
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        if (__builtin_mul_overflow(value, 10u, &value) ||
+            __builtin_add_overflow(value, static_cast<unsigned>(c - '0'), &value))
+            return std::nullopt;
+    }
+    return value;
+}
+
+bool AllDigits(std::string_view text) noexcept
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A line number of --from or --line: 1 up to 2^64 - 1.
+std::optional<std::string> ParseLine(const std::string& text, std::uint64_t& first)
+{
+    const std::optional<std::uint64_t> value = ParseNumber(text);
+    if (!value)
+        return AllDigits(text) ? "line " + text + " is above the largest line number, " +
+                                     std::to_string(UINT64_MAX)
+                               : "'" + text + "' is not a line number";
+    if (*value == 0)
+        return std::string("line numbers start at 1");
+    first = *value - 1;
+    return std::nullopt;
+}
+
+std::string ListingFor(std::int32_t count)
+{
+    return "the listing for N = " + std::to_string(count);
+}
+
+} // namespace
+
+std::optional<std::string> AccessArguments::Take(std::string_view name, const char* value)
+{
+    if (name == "--stat") {
+        if (m_stat)
+            return "more than one --stat";
+        m_stat = true;
+        return std::nullopt;
+    }
+    std::optional<std::string>* slot = name == "--from"    ? &m_from
+                                       : name == "--count" ? &m_count
+                                       : name == "--line"  ? &m_line
+                                                           : &m_indexOf;
+    if (*slot)
+        return "more than one " + std::string(name);
+    *slot = value;
+    return std::nullopt;
+}
+
+std::optional<std::string> AccessArguments::Judge(std::int32_t count, AccessRequest& request) const
+{
+    // The options of one kind of request only.
+    const char* kinds[] = {m_from || m_count ? (m_from ? "--from" : "--count") : nullptr,
+                           m_line ? "--line" : nullptr, m_indexOf ? "--index-of" : nullptr,
+                           m_stat ? "--stat" : nullptr};
+    const char* asked = nullptr;
+    for (const char* kind : kinds) {
+        if (kind == nullptr)
+            continue;
+        if (asked != nullptr)
+            return std::string(asked) + " and " + kind + " cannot be used together";
+        asked = kind;
+    }
+    request = AccessRequest{};
+    if (asked == nullptr)
+        return std::nullopt;
+
+    if (m_stat) {
+        request.kind = AccessRequest::Stat;
+        return std::nullopt;
+    }
+    if (m_indexOf) {
+        request.kind = AccessRequest::IndexOf;
+        request.written = *m_indexOf;
+        std::string encoding;
+        std::optional<std::u32string> text = DecodeLocaleText(*m_indexOf, encoding);
+        if (!text)
+            return "the text of --index-of is not valid " + encoding +
+                   ", the encoding of the locale";
+        request.text = std::move(*text);
+        return std::nullopt;
+    }
+
+    request.kind = AccessRequest::Lines;
+    if (m_line) {
+        if (auto error = ParseLine(*m_line, request.first))
+            return error;
+        request.count = 1;
+    } else if (m_from) {
+        if (auto error = ParseLine(*m_from, request.first))
+            return error;
+    }
+    if (m_count) {
+        request.count = ParseNumber(*m_count);
+        if (!request.count)
+            return AllDigits(*m_count) ? "count of lines " + *m_count + " is above the largest, " +
+                                             std::to_string(UINT64_MAX)
+                                       : "'" + *m_count + "' is not a number of lines";
+    }
+    // The lines saturate at 2^64 - 1 where there are more: then every line number is in it.
+    const std::uint64_t lines = ListingIndex(count).Lines();
+    if (lines == 0)
+        return ListingFor(count) + " has no lines";
+    if (request.first >= lines)
+        return "line " + std::to_string(request.first + 1) + " is beyond " + ListingFor(count) +
+               ", which has " + std::to_string(lines) + (lines == 1 ? " line" : " lines");
+    return std::nullopt;
+}
+
+std::optional<std::u32string> DecodeLocaleText(std::string_view text, std::string& encoding)
+{
+    locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr))
+        locale = ::newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr))
+        throw std::bad_alloc(); // the C locale always exists: only memory can be missing
+    encoding = ::nl_langinfo_l(CODESET, locale);
+    const locale_t previous = ::uselocale(locale);
+    std::optional<std::u32string> decoded(std::in_place);
+    std::mbstate_t state{};
+    while (!text.empty()) {
+        wchar_t c = 0;
+        const std::size_t n = std::mbrtowc(&c, text.data(), text.size(), &state);
+        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n == 0) {
+            decoded.reset();
+            break;
+        }
+        decoded->push_back(static_cast<char32_t>(c));
+        text.remove_prefix(n);
+    }
+    ::uselocale(previous);
+    ::freelocale(locale);
+    return decoded;
+}
+
+} // namespace combinations

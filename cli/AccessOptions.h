@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace combinations {
+
+// A part of the listing, or a fact about it, asked for in place of a run: computed from the
+// listing's index, with no report line.
+struct AccessRequest {
+    enum Kind {
+        None,    // a run
+        Lines,   // --from, --count, --line: consecutive lines
+        IndexOf, // --index-of: the number of the line with a given text
+        Stat,    // --stat: the listing's lines and bytes
+    };
+    Kind kind = None;
+    std::uint64_t first = 0;            // Lines: the first line, 0-based
+    std::optional<std::uint64_t> count; // Lines: at most this many; to the end without
+    std::u32string text;                // IndexOf: the text, decoded from the locale's encoding
+    std::string written;                // IndexOf: the text as it was given
+
+    bool operator==(const AccessRequest&) const = default;
+};
+
+// The access options' values as the arguments give them, gathered while they are read and
+// judged once the count is known.
+class AccessArguments {
+public:
+    // Takes option `name` ("--from", "--count", "--line", "--index-of" or "--stat") with its
+    // value; a message when it was given before.
+    std::optional<std::string> Take(std::string_view name, const char* value);
+
+    // The request for a listing on `count` letters, or the message of what is wrong: a value
+    // that is no number, a line 0 or beyond the listing, options that do not go together, a
+    // text that is not valid in the locale's encoding.
+    std::optional<std::string> Judge(std::int32_t count, AccessRequest& request) const;
+
+private:
+    std::optional<std::string> m_from;
+    std::optional<std::string> m_count;
+    std::optional<std::string> m_line;
+    std::optional<std::string> m_indexOf;
+    bool m_stat = false;
+};
+
+// Decodes `text` from the encoding of the locale the environment names (LC_ALL, LC_CTYPE,
+// LANG), as a program that called setlocale(LC_ALL, "") would; the C locale where that names
+// none installed. Empty when `text` is not valid in it; `encoding` gets the encoding's name.
+std::optional<std::u32string> DecodeLocaleText(std::string_view text, std::string& encoding);
+
+} // namespace combinations

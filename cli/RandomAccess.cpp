@@ -1,0 +1,220 @@
+#include "cli/RandomAccess.h"
+
+#include "cli/Cli.h"
+#include "cli/Destination.h"
+#include "cli/SinkPace.h"
+#include "index/LineRank.h"
+#include "index/ListingCursor.h"
+#include "index/ListingIndex.h"
+#include "index/SubtreeTemplates.h"
+#include "text/CodePage1251.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace combinations {
+
+namespace {
+
+// The lines first ... first + lines - 1 of the listing.
+struct LineRange {
+    std::uint64_t first;
+    WideCount lines;
+};
+
+LineRange RangeOf(const ListingIndex& index, const AccessRequest& request)
+{
+    // Above 42 letters the lines pass 64 bits: ExactLines holds them, saturated past 128.
+    const WideCount available = index.ExactLines() - request.first;
+    return {request.first,
+            request.count ? std::min<WideCount>(*request.count, available) : available};
+}
+
+// The lines of a range one block after another, each line with its CR LF. Where the range's
+// offsets hold in 64 bits its bytes are read straight into the block; past them it is made
+// line by line, as many whole lines as a block holds (at least one, however long).
+class RangeBlocks {
+public:
+    RangeBlocks(const ListingIndex& index, const LineRange& range, std::size_t blockBytes)
+        : m_index(index), m_templates(index.LetterCount()), m_left(range.lines),
+          m_capacity(blockBytes)
+    {
+        const WideCount end = range.first + range.lines;
+        if (end <= index.Lines()) {
+            const std::uint64_t last = index.Offset(static_cast<std::uint64_t>(end));
+            if (last != UINT64_MAX)
+                m_span = Span{index.Offset(range.first), last};
+        }
+        if (!m_span)
+            m_cursor.emplace(index, range.first);
+        m_block.reserve(blockBytes);
+    }
+
+    // The range's bytes, where its offsets hold in 64 bits.
+    std::optional<std::uint64_t> Bytes() const
+    {
+        return m_span ? std::optional(m_span->end - m_span->offset) : std::nullopt;
+    }
+
+    // The next block; empty at the range's end.
+    std::string_view Next()
+    {
+        if (m_span) {
+            const auto n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(m_capacity, m_span->end - m_span->offset));
+            m_block.resize(n);
+            ReadText(m_index, m_templates, m_span->offset, m_block.data(), n);
+            m_span->offset += n;
+            return m_block;
+        }
+        m_block.clear();
+        while (m_left != 0 && !m_cursor->AtEnd()) {
+            if (m_pending.empty())
+                m_pending = m_cursor->Next();
+            if (!m_block.empty() && m_block.size() + m_pending.size() + 2 > m_capacity)
+                break;
+            m_block.append(m_pending);
+            m_block.append("\r\n");
+            m_pending = {};
+            --m_left;
+        }
+        return m_block;
+    }
+
+private:
+    struct Span {
+        std::uint64_t offset; // the next byte to read
+        std::uint64_t end;
+    };
+
+    const ListingIndex& m_index;
+    SubtreeTemplates m_templates;
+    std::optional<Span> m_span;
+    std::optional<ListingCursor> m_cursor;
+    WideCount m_left;
+    std::size_t m_capacity;
+    std::string m_block;
+    std::string_view m_pending; // a line taken from the cursor that the last block had no room for
+};
+
+// The bytes of the range's lines, saturated at 2^64 - 1. From the offsets where they hold;
+// else, for a file that must reserve its space, by walking the lines (as long as writing them
+// would take); else nothing.
+std::optional<std::uint64_t> RangeBytes(const ListingIndex& index, const LineRange& range,
+                                        const RangeBlocks& blocks, bool toFile)
+{
+    if (const std::optional<std::uint64_t> bytes = blocks.Bytes())
+        return bytes;
+    // Every line holds the letters, a pair of brackets at least, and CR LF.
+    if (range.lines > UINT64_MAX || range.lines * (WideCount{index.LetterCount()} + 4) > UINT64_MAX)
+        return UINT64_MAX;
+    if (!toFile)
+        return std::nullopt;
+    RangeBlocks walk(index, range, std::size_t{1} << 20);
+    WideCount bytes = 0;
+    for (std::string_view block; bytes <= UINT64_MAX && !(block = walk.Next()).empty();)
+        bytes += block.size();
+    return static_cast<std::uint64_t>(std::min<WideCount>(bytes, UINT64_MAX));
+}
+
+int WriteLines(const CliOptions& options, const ListingIndex& index, int outFd, std::ostream& err,
+               int progressFd)
+{
+    const LineRange range = RangeOf(index, options.access);
+    Destination destination(options.output, outFd);
+    const BlockRunOptions pace = destination.ToFile() ? detail::RunOptionsForFile()
+                                                      : detail::RunOptionsFor(destination.Fd());
+    RangeBlocks blocks(index, range, pace.blockBytes);
+    const std::optional<std::uint64_t> bytes =
+        RangeBytes(index, range, blocks, destination.ToFile());
+    if (!destination.Open(bytes.value_or(0), err))
+        return ExitWriteFailed;
+    // Without a size known, no progress: its share would be a guess.
+    ByteOutput& output = destination.Output(options.quiet || !bytes, progressFd, bytes.value_or(0));
+
+    // One thread computes the lines into a block and writes it while it is in its caches.
+    int error = 0;
+    for (std::string_view block; error == 0 && !(block = blocks.Next()).empty();)
+        error = output.Write(block);
+    return destination.Finish(error, err);
+}
+
+// A short answer of a few bytes, through the same output as the lines.
+int WriteAnswer(const CliOptions& options, const std::string& text, int outFd, std::ostream& err)
+{
+    Destination destination(options.output, outFd);
+    if (!destination.Open(text.size(), err))
+        return ExitWriteFailed;
+    return destination.Finish(destination.Output(true, -1, text.size()).Write(text), err);
+}
+
+// A count exact where it holds in 64 bits, else said to be past them.
+std::string CountText(WideCount value)
+{
+    return value > UINT64_MAX ? "more than " + std::to_string(UINT64_MAX)
+                              : std::to_string(static_cast<std::uint64_t>(value));
+}
+
+// The text's bytes in the listing's code page, or empty after setting `refused` to the first
+// character that has none.
+std::optional<std::string> ListingBytes(const std::u32string& text, char32_t& refused)
+{
+    std::string bytes;
+    for (const char32_t c : text) {
+        const std::optional<char> b = Cp1251Byte(c);
+        if (!b) {
+            refused = c;
+            return std::nullopt;
+        }
+        bytes.push_back(*b);
+    }
+    return bytes;
+}
+
+// A character as U+XXXX.
+std::string CodePoint(char32_t c)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    return text;
+}
+
+int FindLine(const CliOptions& options, const ListingIndex& index, int outFd, std::ostream& err)
+{
+    const AccessRequest& request = options.access;
+    const std::string notALine =
+        "combinations-cli: '" + request.written +
+        "' is no line of the listing for N = " + std::to_string(options.count);
+    char32_t refused = 0;
+    const std::optional<std::string> bytes = ListingBytes(request.text, refused);
+    if (!bytes) {
+        err << notALine << ": " << CodePoint(refused) << " has no byte in Windows-1251\n";
+        return ExitNotALine;
+    }
+    const std::optional<std::uint64_t> rank = RankOfLine(index, *bytes);
+    if (!rank) {
+        err << notALine << "\n";
+        return ExitNotALine;
+    }
+    return WriteAnswer(options, std::to_string(*rank + 1) + "\n", outFd, err);
+}
+
+} // namespace
+
+int RunAccess(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
+{
+    const ListingIndex index(options.count);
+    if (options.access.kind == AccessRequest::Lines)
+        return WriteLines(options, index, outFd, err, progressFd);
+    if (options.access.kind == AccessRequest::IndexOf)
+        return FindLine(options, index, outFd, err);
+    return WriteAnswer(options,
+                       "lines: " + CountText(index.ExactLines()) +
+                           "\nbytes: " + CountText(index.ExactTextBytes()) + "\n",
+                       outFd, err);
+}
+
+} // namespace combinations
