@@ -1,6 +1,6 @@
 #include "cli/Destination.h"
 
-#include "cli/Cli.h"
+#include "cli/ExitStatus.h"
 
 #include <cerrno>
 #include <cstring>

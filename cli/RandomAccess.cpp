@@ -1,7 +1,7 @@
 #include "cli/RandomAccess.h"
 
-#include "cli/Cli.h"
 #include "cli/Destination.h"
+#include "cli/ExitStatus.h"
 #include "cli/SinkPace.h"
 #include "index/LineRank.h"
 #include "index/ListingCursor.h"

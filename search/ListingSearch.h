@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lines/ComputedListing.h"
+#include "search/SearchDirection.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,8 +15,6 @@ struct SearchMatch {
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
 };
-
-enum class SearchDirection { Forward, Backward };
 
 struct SearchRequest {
     // The bytes to find, as the listing holds them (Windows-1251); not empty.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lines/ComputedListing.h"
-#include "search/ListingSearch.h"
+#include "search/SearchDirection.h"
 
 #include <atomic>
 #include <chrono>
