@@ -375,7 +375,8 @@ void TestGoToFind::nothingToGoToOrFindIsRefused()
 {
     // An empty listing: no dialog comes up.
     bool seen = false;
-    WhenShown<QDialog>([](QDialog& dialog) { dialog.reject(); }, &seen);
+    QObject watching; // the watch ends with the test, as no dialog comes
+    WhenShown<QDialog>([](QDialog& dialog) { dialog.reject(); }, &seen, &watching);
     Commands().GoToLine();
     Commands().AskAndFind();
     QTest::qWait(50);
@@ -391,7 +392,8 @@ void TestGoToFind::duringARunBothAreRefused()
     Form1->CSpinEdit1->SetValue(22);
     bool seen = false;
     bool tried = false;
-    WhenShown<QDialog>([](QDialog& dialog) { dialog.reject(); }, &seen);
+    QObject watching; // the watch ends with the test, as no dialog comes
+    WhenShown<QDialog>([](QDialog& dialog) { dialog.reject(); }, &seen, &watching);
     QTimer::singleShot(100, Form1, [&] {
         QVERIFY(Form1->Running());
         Commands().GoToLine();
