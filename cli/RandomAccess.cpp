@@ -100,23 +100,18 @@ private:
     std::string_view m_pending; // a line taken from the cursor that the last block had no room for
 };
 
-// The bytes of the range's lines, saturated at 2^64 - 1. From the offsets where they hold;
-// else, for a file that must reserve its space, by walking the lines (as long as writing them
-// would take); else nothing.
-std::optional<std::uint64_t> RangeBytes(const ListingIndex& index, const LineRange& range,
-                                        const RangeBlocks& blocks, bool toFile)
+// The bytes of the range's lines, saturated at 2^64 - 1: from the offsets where they hold in
+// 64 bits, else from the exact ones.
+std::uint64_t RangeBytes(const ListingIndex& index, const LineRange& range,
+                         const RangeBlocks& blocks)
 {
     if (const std::optional<std::uint64_t> bytes = blocks.Bytes())
-        return bytes;
+        return *bytes;
     // Every line holds the letters, a pair of brackets at least, and CR LF.
     if (range.lines > UINT64_MAX || range.lines * (WideCount{index.LetterCount()} + 4) > UINT64_MAX)
         return UINT64_MAX;
-    if (!toFile)
-        return std::nullopt;
-    RangeBlocks walk(index, range, std::size_t{1} << 20);
-    WideCount bytes = 0;
-    for (std::string_view block; bytes <= UINT64_MAX && !(block = walk.Next()).empty();)
-        bytes += block.size();
+    const WideCount first = range.first;
+    const WideCount bytes = index.ExactOffset(first + range.lines) - index.ExactOffset(first);
     return static_cast<std::uint64_t>(std::min<WideCount>(bytes, UINT64_MAX));
 }
 
@@ -128,12 +123,10 @@ int WriteLines(const CliOptions& options, const ListingIndex& index, int outFd, 
     const BlockRunOptions pace = destination.ToFile() ? detail::RunOptionsForFile()
                                                       : detail::RunOptionsFor(destination.Fd());
     RangeBlocks blocks(index, range, pace.blockBytes);
-    const std::optional<std::uint64_t> bytes =
-        RangeBytes(index, range, blocks, destination.ToFile());
-    if (!destination.Open(bytes.value_or(0), err))
+    const std::uint64_t bytes = RangeBytes(index, range, blocks);
+    if (!destination.Open(bytes, err))
         return ExitWriteFailed;
-    // Without a size known, no progress: its share would be a guess.
-    ByteOutput& output = destination.Output(options.quiet || !bytes, progressFd, bytes.value_or(0));
+    ByteOutput& output = destination.Output(options.quiet, progressFd, bytes);
 
     // One thread computes the lines into a block and writes it while it is in its caches.
     int error = 0;
