@@ -115,7 +115,12 @@ int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
         DescriptorOutput out(outFd);
         Writer text(out);
         text.Write(options.help ? UsageText() : VersionText);
-        return StatusOfWrite(text.Finish());
+        const int error = text.Finish();
+        if (error != 0 && error != EPIPE)
+            err << "combinations-cli: cannot write the "
+                << (options.help ? "usage text" : "version") << ": " << std::strerror(error)
+                << "\n";
+        return StatusOfWrite(error);
     }
     if (options.access.kind != AccessRequest::None)
         return RunAccess(options, outFd, err, progressFd);

@@ -1,6 +1,9 @@
 #include "files/SignalCleanup.h"
 #include "tests/cli/CliFixture.h"
 
+#include <cerrno>
+#include <cstring>
+
 using namespace combinations;
 
 struct BadArguments {
@@ -198,6 +201,22 @@ TEST_F(CliTest, HelpToAReaderThatWentAwayEndsAsAPipeWriterDoes)
     EXPECT_EQ(RunCli({"--help"}, fds[1], err), ExitPipeClosed);
     ::close(fds[1]);
     EXPECT_EQ(err.str(), "");
+}
+
+// A failed write of the usage text or the version is a failure like any other: status 1 with
+// the reason, as the usage text says.
+TEST_F(CliTest, HelpOrVersionThatCannotBeWrittenIsAFailureWithItsReason)
+{
+    for (const char* option : {"--help", "--version"}) {
+        const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        std::ostringstream err;
+        EXPECT_EQ(RunCli({option}, fd, err), ExitWriteFailed) << option;
+        ::close(fd);
+        EXPECT_EQ(err.str(), std::string("combinations-cli: cannot write the ") +
+                                 (option == std::string("--help") ? "usage text" : "version") +
+                                 ": " + std::strerror(ENOSPC) + "\n");
+    }
 }
 
 TEST_F(CliTest, WritesThroughALinkToItsTarget)
