@@ -100,19 +100,21 @@ private:
     std::string_view m_pending; // a line taken from the cursor that the last block had no room for
 };
 
-// The bytes of the range's lines, saturated at 2^64 - 1: from the offsets where they hold in
-// 64 bits, else from the exact ones.
-std::uint64_t RangeBytes(const ListingIndex& index, const LineRange& range,
-                         const RangeBlocks& blocks)
+// The bytes of the range's lines: from the offsets where they hold in 64 bits, else from the
+// exact ones; empty where they pass 64 bits.
+std::optional<std::uint64_t> RangeBytes(const ListingIndex& index, const LineRange& range,
+                                        const RangeBlocks& blocks)
 {
     if (const std::optional<std::uint64_t> bytes = blocks.Bytes())
-        return *bytes;
+        return bytes;
     // Every line holds the letters, a pair of brackets at least, and CR LF.
     if (range.lines > UINT64_MAX || range.lines * (WideCount{index.LetterCount()} + 4) > UINT64_MAX)
-        return UINT64_MAX;
+        return std::nullopt;
     const WideCount first = range.first;
     const WideCount bytes = index.ExactOffset(first + range.lines) - index.ExactOffset(first);
-    return static_cast<std::uint64_t>(std::min<WideCount>(bytes, UINT64_MAX));
+    if (bytes > UINT64_MAX)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(bytes);
 }
 
 int WriteLines(const CliOptions& options, const ListingIndex& index, int outFd, std::ostream& err,
@@ -123,10 +125,12 @@ int WriteLines(const CliOptions& options, const ListingIndex& index, int outFd, 
     const BlockRunOptions pace = destination.ToFile() ? detail::RunOptionsForFile()
                                                       : detail::RunOptionsFor(destination.Fd());
     RangeBlocks blocks(index, range, pace.blockBytes);
-    const std::uint64_t bytes = RangeBytes(index, range, blocks);
-    if (!destination.Open(bytes, err))
+    const std::optional<std::uint64_t> bytes = RangeBytes(index, range, blocks);
+    // A range past 64 bits is more than a file may hold: its reservation is refused.
+    if (!destination.Open(bytes.value_or(UINT64_MAX), err))
         return ExitWriteFailed;
-    ByteOutput& output = destination.Output(options.quiet, progressFd, bytes);
+    // Without its size, no progress: a share of 2^64 - 1 bytes would be a false one.
+    ByteOutput& output = destination.Output(options.quiet || !bytes, progressFd, bytes.value_or(0));
 
     // One thread computes the lines into a block and writes it while it is in its caches.
     int error = 0;
