@@ -219,6 +219,38 @@ TEST_F(CliTest, HelpOrVersionThatCannotBeWrittenIsAFailureWithItsReason)
     }
 }
 
+// Standard output handed over non-blocking (as some parents leave their pipes) and read
+// slowly: the companion waits for the reader, as with a blocking pipe, for a run and a range.
+TEST_F(CliTest, WaitsForANonBlockingPipe)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"12"}, {"--from", "2", "--count", "100000", "15"}}) {
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+        std::string read;
+        std::thread reader([&] {
+            ::fcntl(fds[0], F_SETFL, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+                read.append(buffer, static_cast<std::size_t>(n));
+        });
+        std::ostringstream err;
+        const int status = RunCli(args, fds[1], err);
+        ::close(fds[1]);
+        reader.join();
+        ::close(fds[0]);
+        EXPECT_EQ(status, ExitOk) << err.str();
+        EXPECT_EQ(err.str(), "");
+        ASSERT_EQ(Run(args), ExitOk);
+        if (args.size() == 1) {
+            EXPECT_TRUE(IsRunOutput(read, 12));
+        } else {
+            EXPECT_EQ(read, m_out);
+        }
+    }
+}
+
 TEST_F(CliTest, WritesThroughALinkToItsTarget)
 {
     WriteAll(m_dir / "target.txt", "old");
