@@ -363,6 +363,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadAccess{"from_without_value", {"5", "--from"}, "option '--from' requires an argument"},
         BadAccess{"stat_with_value", {"--stat=1", "5"}, "'--stat' doesn't allow an argument"},
         BadAccess{"not_utf8", {"--index-of", "\xFF", "5"}, "not valid UTF-8"},
+        BadAccess{"past_unicode", {"--index-of", "(a\xF4\x90\x80\x80)", "5"}, "not valid UTF-8"},
+        BadAccess{"past_unicode_long",
+                  {"--index-of", "\xFC\x84\x80\x80\x80\x80", "5"},
+                  "not valid UTF-8"},
         BadAccess{"bad_count_too", {"--line", "1", "abc"}, "'abc' is not a count"}),
     [](const auto& row) { return std::string(row.param.name); });
 
