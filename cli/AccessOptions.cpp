@@ -145,7 +145,10 @@ std::optional<std::u32string> DecodeLocaleText(std::string_view text, std::strin
     while (!text.empty()) {
         wchar_t c = 0;
         const std::size_t n = std::mbrtowc(&c, text.data(), text.size(), &state);
-        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n == 0) {
+        // The C library reads UTF-8 sequences of code points past Unicode's last (up to 2^31);
+        // they are no characters of any encoding.
+        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n == 0 ||
+            static_cast<std::uint32_t>(c) > 0x10FFFF) {
             decoded.reset();
             break;
         }

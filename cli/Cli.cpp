@@ -60,7 +60,8 @@ Options:
                      refused. TERM, INT and HUP end the program as a failure does.
   -q, --quiet        show no progress. Without it, while standard error is a terminal and
                      the output is not, a line there shows how far the listing is, its
-                     rate and the time left, and is erased at the end.
+                     rate and the time left, and is erased at the end; not for output
+                     past 2^64 bytes, whose share would be false.
       --from=K       write lines K to the end of the listing instead of the run, each
                      followed by CR LF, and no report line. Lines are numbered from 1; K and
                      M are decimal digits. Each line is computed from its number, so the
@@ -115,7 +116,12 @@ int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
         DescriptorOutput out(outFd);
         Writer text(out);
         text.Write(options.help ? UsageText() : VersionText);
-        return StatusOfWrite(text.Finish());
+        const int error = text.Finish();
+        if (error != 0 && error != EPIPE)
+            err << "combinations-cli: cannot write the "
+                << (options.help ? "usage text" : "version") << ": " << std::strerror(error)
+                << "\n";
+        return StatusOfWrite(error);
     }
     if (options.access.kind != AccessRequest::None)
         return RunAccess(options, outFd, err, progressFd);
@@ -126,7 +132,9 @@ int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
     if (!destination.Open(size > UINT64_MAX - ReportLineRoom ? size : size + ReportLineRoom, err))
         return ExitWriteFailed;
 
-    Writer writer(destination.Output(options.quiet, progressFd, size));
+    // Past 64 bits the size is not known, and no progress is shown rather than a false share.
+    const bool sized = ListingIndex(options.count).ExactTextBytes() <= UINT64_MAX;
+    Writer writer(destination.Output(options.quiet || !sized, progressFd, size));
     const BlockRunOptions runOptions = destination.ToFile()
                                            ? detail::RunOptionsForFile()
                                            : detail::RunOptionsFor(destination.Fd());

@@ -100,24 +100,21 @@ private:
     std::string_view m_pending; // a line taken from the cursor that the last block had no room for
 };
 
-// The bytes of the range's lines, saturated at 2^64 - 1. From the offsets where they hold;
-// else, for a file that must reserve its space, by walking the lines (as long as writing them
-// would take); else nothing.
+// The bytes of the range's lines: from the offsets where they hold in 64 bits, else from the
+// exact ones; empty where they pass 64 bits.
 std::optional<std::uint64_t> RangeBytes(const ListingIndex& index, const LineRange& range,
-                                        const RangeBlocks& blocks, bool toFile)
+                                        const RangeBlocks& blocks)
 {
     if (const std::optional<std::uint64_t> bytes = blocks.Bytes())
         return bytes;
     // Every line holds the letters, a pair of brackets at least, and CR LF.
     if (range.lines > UINT64_MAX || range.lines * (WideCount{index.LetterCount()} + 4) > UINT64_MAX)
-        return UINT64_MAX;
-    if (!toFile)
         return std::nullopt;
-    RangeBlocks walk(index, range, std::size_t{1} << 20);
-    WideCount bytes = 0;
-    for (std::string_view block; bytes <= UINT64_MAX && !(block = walk.Next()).empty();)
-        bytes += block.size();
-    return static_cast<std::uint64_t>(std::min<WideCount>(bytes, UINT64_MAX));
+    const WideCount first = range.first;
+    const WideCount bytes = index.ExactOffset(first + range.lines) - index.ExactOffset(first);
+    if (bytes > UINT64_MAX)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(bytes);
 }
 
 int WriteLines(const CliOptions& options, const ListingIndex& index, int outFd, std::ostream& err,
@@ -128,11 +125,11 @@ int WriteLines(const CliOptions& options, const ListingIndex& index, int outFd, 
     const BlockRunOptions pace = destination.ToFile() ? detail::RunOptionsForFile()
                                                       : detail::RunOptionsFor(destination.Fd());
     RangeBlocks blocks(index, range, pace.blockBytes);
-    const std::optional<std::uint64_t> bytes =
-        RangeBytes(index, range, blocks, destination.ToFile());
-    if (!destination.Open(bytes.value_or(0), err))
+    const std::optional<std::uint64_t> bytes = RangeBytes(index, range, blocks);
+    // A range past 64 bits is more than a file may hold: its reservation is refused.
+    if (!destination.Open(bytes.value_or(UINT64_MAX), err))
         return ExitWriteFailed;
-    // Without a size known, no progress: its share would be a guess.
+    // Without its size, no progress: a share of 2^64 - 1 bytes would be a false one.
     ByteOutput& output = destination.Output(options.quiet || !bytes, progressFd, bytes.value_or(0));
 
     // One thread computes the lines into a block and writes it while it is in its caches.

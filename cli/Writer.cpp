@@ -1,6 +1,7 @@
 #include "cli/Writer.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 namespace combinations {
@@ -54,8 +55,15 @@ int DescriptorOutput::Write(std::string_view bytes)
     while (!bytes.empty()) {
         const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
         if (n < 0) {
-            if (errno != EINTR)
+            // A descriptor left non-blocking by whoever handed it over: wait until it takes
+            // more, as a blocking one would.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{m_fd, POLLOUT, 0};
+                if (::poll(&ready, 1, -1) < 0 && errno != EINTR)
+                    return errno;
+            } else if (errno != EINTR) {
                 return errno;
+            }
             continue;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));

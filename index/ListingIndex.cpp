@@ -251,6 +251,36 @@ std::uint64_t ListingIndex::Offset(std::uint64_t line) const
     return line == lines ? TextBytes() : PathTo(line).back().offset;
 }
 
+WideCount ListingIndex::ExactOffset(WideCount line) const
+{
+    const WideCount lines = ExactLines();
+    if (line > lines)
+        throw std::out_of_range("ListingIndex::ExactOffset: line beyond the listing");
+    if (line == lines)
+        return ExactTextBytes();
+    // Down from the root past the whole subtrees before the line: above a few dozen letters
+    // the second child of the first split holds every line below 2^64, so each call looks at
+    // a few children only.
+    CallNode node{0, m_letters, 0, 0, 0};
+    WideCount at = 0; // the line of `node`
+    WideCount offset = 0;
+    while (line != at) {
+        ++at;
+        offset = Add(offset, node.Length() + 2);
+        for (std::uint32_t t = 0;; ++t) {
+            const CallNode child = ChildAt(node, t);
+            const WideCount childLines = SubtreeLines(child.letters);
+            if (line - at < childLines) {
+                node = child;
+                break;
+            }
+            at += childLines;
+            offset = Add(offset, SubtreeBytes(child.letters, child.Length()));
+        }
+    }
+    return offset;
+}
+
 std::uint64_t ListingIndex::LineAt(std::uint64_t offset) const
 {
     return PathAt(offset).back().line;

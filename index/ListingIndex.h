@@ -59,6 +59,9 @@ public:
     // Where line `line` (<= Lines()) starts; Offset(Lines()) is TextBytes(). Saturates at
     // 2^64 - 1 where the offset is beyond 64 bits.
     std::uint64_t Offset(std::uint64_t line) const;
+    // The same in 128 bits, for any line up to ExactLines(): exact where the lines before it
+    // hold fewer than 2^128 bytes (every line below 2^64 at any count), else saturated.
+    WideCount ExactOffset(WideCount line) const;
     // The line that holds byte `offset` (< TextBytes()), its CR LF included.
     std::uint64_t LineAt(std::uint64_t offset) const;
     // Line `line` (< Lines()) without its CR LF.

@@ -8,7 +8,6 @@
 #include <exception>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -149,8 +148,10 @@ TextScan::Outcome TextScan::Scan(std::uint64_t first, std::uint64_t end, SearchD
     for (unsigned w = 1; w < workers; ++w) {
         try {
             helpers.emplace_back(guarded, false);
-        } catch (const std::system_error& e) {
-            // Fewer workers: the others take its chunks.
+        } catch (const std::exception& e) {
+            // No thread (std::system_error), or no memory for its state or its place in
+            // `helpers` (std::bad_alloc): fewer workers, the others take its chunks. Those
+            // started are joined below.
             std::fprintf(stderr, "%s: a search thread did not start: %s\n",
                          program_invocation_short_name, e.what());
             break;

@@ -1,6 +1,9 @@
 #include "files/SignalCleanup.h"
 #include "tests/cli/CliFixture.h"
 
+#include <cerrno>
+#include <cstring>
+
 using namespace combinations;
 
 struct BadArguments {
@@ -198,6 +201,54 @@ TEST_F(CliTest, HelpToAReaderThatWentAwayEndsAsAPipeWriterDoes)
     EXPECT_EQ(RunCli({"--help"}, fds[1], err), ExitPipeClosed);
     ::close(fds[1]);
     EXPECT_EQ(err.str(), "");
+}
+
+// A failed write of the usage text or the version is a failure like any other: status 1 with
+// the reason, as the usage text says.
+TEST_F(CliTest, HelpOrVersionThatCannotBeWrittenIsAFailureWithItsReason)
+{
+    for (const char* option : {"--help", "--version"}) {
+        const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        std::ostringstream err;
+        EXPECT_EQ(RunCli({option}, fd, err), ExitWriteFailed) << option;
+        ::close(fd);
+        EXPECT_EQ(err.str(), std::string("combinations-cli: cannot write the ") +
+                                 (option == std::string("--help") ? "usage text" : "version") +
+                                 ": " + std::strerror(ENOSPC) + "\n");
+    }
+}
+
+// Standard output handed over non-blocking (as some parents leave their pipes) and read
+// slowly: the companion waits for the reader, as with a blocking pipe, for a run and a range.
+TEST_F(CliTest, WaitsForANonBlockingPipe)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"12"}, {"--from", "2", "--count", "100000", "15"}}) {
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+        std::string read;
+        std::thread reader([&] {
+            ::fcntl(fds[0], F_SETFL, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+                read.append(buffer, static_cast<std::size_t>(n));
+        });
+        std::ostringstream err;
+        const int status = RunCli(args, fds[1], err);
+        ::close(fds[1]);
+        reader.join();
+        ::close(fds[0]);
+        EXPECT_EQ(status, ExitOk) << err.str();
+        EXPECT_EQ(err.str(), "");
+        ASSERT_EQ(Run(args), ExitOk);
+        if (args.size() == 1) {
+            EXPECT_TRUE(IsRunOutput(read, 12));
+        } else {
+            EXPECT_EQ(read, m_out);
+        }
+    }
 }
 
 TEST_F(CliTest, WritesThroughALinkToItsTarget)

@@ -259,8 +259,13 @@ TEST_F(CliAccessTest, ARangeNoFileCouldHoldIsRefusedBeforeAnythingIsWritten)
 {
     const fs::path file = m_dir / "range.txt";
     WriteAll(file, "old");
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--from", "2", "40"},
-                                                 {"--count", "18446744073709551615", "50"}}) {
+    // Past 2^64 bytes the ranges' sizes come from the index too, at once however many lines:
+    // more than 64 bits hold, or more than a file may hold.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--from", "2", "40"},
+          {"--count", "18446744073709551615", "50"},
+          {"--from", "1", "--count", "300000000000000000", "39"},
+          {"--from", "100000000000000000", "--count", "50000000000000000", "40"}}) {
         std::vector<std::string> to = args;
         to.insert(to.end(), {"-o", file.string()});
         EXPECT_EQ(Run(to), ExitWriteFailed);
@@ -358,6 +363,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadAccess{"from_without_value", {"5", "--from"}, "option '--from' requires an argument"},
         BadAccess{"stat_with_value", {"--stat=1", "5"}, "'--stat' doesn't allow an argument"},
         BadAccess{"not_utf8", {"--index-of", "\xFF", "5"}, "not valid UTF-8"},
+        BadAccess{"past_unicode", {"--index-of", "(a\xF4\x90\x80\x80)", "5"}, "not valid UTF-8"},
+        BadAccess{"past_unicode_long",
+                  {"--index-of", "\xFC\x84\x80\x80\x80\x80", "5"},
+                  "not valid UTF-8"},
         BadAccess{"bad_count_too", {"--line", "1", "abc"}, "'abc' is not a count"}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -200,4 +200,41 @@ TEST_F(CliProgress, IsNotShownWhenTheListingGoesToATerminal)
     EXPECT_NE(shown.find("((((((((((ab)c)d)e)f)g)h)i)j)k)l)"), std::string::npos);
 }
 
+// A range of lines shows its progress where its size holds in 64 bits, past 2^64 bytes of the
+// listing too; where the size itself passes them, a range or a run shows none rather than a
+// false share.
+TEST_F(CliProgress, ForARangeOnlyWhereItsSizeIsKnown)
+{
+    // 500000 lines of 40 letters past the 2^64th byte: about 60 MB.
+    ASSERT_EQ(Run({"--from", "1350851717672000000", "--count", "500000", "40"}, m_slave), ExitOk)
+        << m_err;
+    std::string shown = Drain(m_master);
+    EXPECT_NE(shown.find(" of " + std::to_string(m_out.size() / 1000000) + " MB, "),
+              std::string::npos)
+        << shown;
+    EXPECT_TRUE(shown.ends_with("\r\033[K")) << shown;
+
+    // Every line from the second on, and the whole run, into a pipe read for a second and
+    // then closed.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--from", "2", "40"}, {"40"}}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::thread reader([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            char buffer[65536];
+            while (std::chrono::steady_clock::now() < until &&
+                   ::read(fds[0], buffer, sizeof buffer) > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ::close(fds[0]);
+        });
+        std::ostringstream err;
+        EXPECT_EQ(RunCli(args, fds[1], err, m_slave), ExitPipeClosed) << args.size();
+        reader.join();
+        ::close(fds[1]);
+        EXPECT_EQ(Drain(m_master), "") << args.size();
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
 } // namespace

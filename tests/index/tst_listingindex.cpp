@@ -62,6 +62,7 @@ TEST_P(SmallCounts, EveryLineOffsetAndByteMatchesThePlainRecursion)
         index.Line(k, scratch);
         ASSERT_EQ(scratch, lines[k]) << "line " << k;
         ASSERT_EQ(index.Offset(k), offset) << "line " << k;
+        ASSERT_EQ(index.ExactOffset(k), offset) << "line " << k;
         // The first byte, the last letter or bracket, the CR and the LF of the line.
         const std::uint64_t end = offset + lines[k].size() + 2;
         for (std::uint64_t b : {offset, end - 3, end - 2, end - 1})
@@ -74,7 +75,9 @@ TEST_P(SmallCounts, EveryLineOffsetAndByteMatchesThePlainRecursion)
     }
     EXPECT_EQ(index.TextBytes(), offset);
     EXPECT_EQ(index.Offset(index.Lines()), offset);
+    EXPECT_EQ(index.ExactOffset(index.Lines()), offset);
     EXPECT_THROW((void)index.Offset(index.Lines() + 1), std::out_of_range);
+    EXPECT_THROW((void)index.ExactOffset(index.Lines() + 1), std::out_of_range);
     EXPECT_THROW((void)index.LineAt(offset), std::out_of_range);
     EXPECT_THROW((void)index.Line(index.Lines()), std::out_of_range);
 }
@@ -190,6 +193,35 @@ TEST(LargestCount, FirstLinesAndTheirOffsetsMatchTheEnumeration)
         offset += sink.lines[k].size() + 2;
         ASSERT_EQ(index.LineAt(offset - 1), k) << "line " << k;
     }
+}
+
+// Where 64 bits no longer hold the offsets, the exact ones still step by each line and its
+// CR LF: across the 2^64th byte, at the last lines, at the largest count.
+TEST(SixtyFourBits, ExactOffsetsStepByEachLine)
+{
+    for (const int n : {38, 39, 40, 42, 43, 60, 100, MaxCount}) {
+        const ListingIndex index(n);
+        std::vector<WideCount> firsts{0, 1000};
+        if (index.TextBytes() == UINT64_MAX && n <= 42)
+            firsts.push_back(index.LineAt(UINT64_MAX - 1) - 3);
+        firsts.push_back(WideCount{index.Lines()} - 3);
+        for (const WideCount first : firsts) {
+            WideCount offset = index.ExactOffset(first);
+            for (std::uint64_t k = static_cast<std::uint64_t>(first); k < first + 6; ++k) {
+                if (k >= index.Lines())
+                    break;
+                if (offset < UINT64_MAX) {
+                    ASSERT_EQ(index.Offset(k), offset) << n << " line " << k;
+                }
+                offset += index.Line(k).size() + 2;
+                ASSERT_EQ(index.ExactOffset(WideCount{k} + 1), offset) << n << " line " << k;
+            }
+        }
+    }
+    // The whole text, where 128 bits hold it.
+    for (const int n : {39, 42, 43, 78})
+        EXPECT_EQ(ListingIndex(n).ExactOffset(ListingIndex(n).ExactLines()),
+                  ListingIndex(n).ExactTextBytes());
 }
 
 TEST(LargestCount, OffsetsPastSixtyFourBitsSaturate)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
@@ -15,6 +17,35 @@
 #include <vector>
 
 using namespace combinations;
+
+namespace {
+
+// An allocation that fails on request, on the thread that asks only: the `t_failAt`-th small
+// one (the state of a thread starting, a vector's growth), 0 for none.
+thread_local int t_failAt = 0;
+thread_local int t_smallAllocations = 0;
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (t_failAt != 0 && size < 4096 && ++t_smallAllocations == t_failAt)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+// Not inlined where the compiler would see free() take what new gave.
+__attribute__((noinline)) void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -297,4 +328,35 @@ TEST(ListingSearch, EndsSoonOnceCancelled)
     const SearchResult got = search.Find(request, {}, &cancel);
     canceller.join();
     EXPECT_EQ(got.status, Status::Cancelled);
+}
+
+// Memory that runs out while the helper threads start, after some of them have: the search
+// goes on with those that did. (Where the failing allocation is one of the reading's, the
+// search ends with std::bad_alloc, as it says.)
+TEST(ListingSearch, GoesOnWithTheThreadsThatStartedWhereMemoryRunsOut)
+{
+    const WholeListing fixture(11);
+    const ListingSearch search(fixture.listing);
+    const std::string needle = "jk)\r\n((";
+    const SearchRequest request{needle, 5, SearchDirection::Forward, false, 4};
+    const SearchResult expected = Expected(fixture.text, request);
+    ASSERT_EQ(expected.status, Status::Found);
+    int found = 0;
+    for (int at = 1; at <= 8; ++at) {
+        SearchResult got;
+        bool threw = false;
+        t_smallAllocations = 0;
+        t_failAt = at;
+        try {
+            got = search.Find(request);
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        t_failAt = 0;
+        if (!threw) {
+            ++found;
+            ExpectSame(got, expected, "small allocation " + std::to_string(at) + " failing");
+        }
+    }
+    EXPECT_GE(found, 4);
 }
