@@ -335,7 +335,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case Expected::Run:
         if (accessed) {
-            const bool kept = status == ExitNotALine && !err.empty() &&
+            // Status 1 is also a failed write: "no line" is told by its message.
+            const bool kept = status == ExitNotALine &&
+                              err.find("is no line of the listing") != std::string::npos &&
                               expected.access.kind == fuzzing::AccessAsked::IndexOf;
             const bool nothing =
                 expected.access.kind == fuzzing::AccessAsked::Lines && expected.access.lines == 0;
