@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPoint>
@@ -158,7 +159,10 @@ void TestSmoke::windowAppearsAsDesigned()
     const QString pid = QString::number(app.processId());
     QStringList windows;
     QString asked;
-    for (int tries = 0; tries < 400 && windows.isEmpty(); ++tries) {
+    // Generous: a sanitizer build on a machine busy with the other tests starts slowly.
+    QElapsedTimer waited;
+    waited.start();
+    while (windows.isEmpty() && waited.elapsed() < 120'000) {
         QVERIFY2(app.state() == QProcess::Running,
                  qPrintable(QString("the program ended, exit code %1, stderr:\n%2")
                                 .arg(app.exitCode())
@@ -172,7 +176,10 @@ void TestSmoke::windowAppearsAsDesigned()
         if (windows.isEmpty())
             QThread::msleep(50);
     }
-    QVERIFY2(windows.size() == 1, qPrintable("the program's visible windows: " + asked));
+    QVERIFY2(windows.size() == 1,
+             qPrintable(QString("the program's visible windows after %1 ms: %2; its stderr:\n%3")
+                            .arg(waited.elapsed())
+                            .arg(asked, QString::fromLocal8Bit(app.readAllStandardError()))));
 
     const ToolAnswer title = AskX(display.Name(), "xdotool", {"getwindowname", windows[0]});
     QVERIFY2(title.ok, qPrintable(title.out));
