@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <optional>
 
 // Starts the real program as a user would, and checks what a user sees of it.
@@ -173,8 +172,10 @@ void TestSmoke::windowAppearsAsDesigned()
         if (found.ok)
             windows = found.out.split(u'\n', Qt::SkipEmptyParts);
         asked = found.out;
+        // Waiting on the program's own output also drains its pipes, which would otherwise
+        // fill and stop it in mid-write.
         if (windows.isEmpty())
-            QThread::msleep(50);
+            app.waitForReadyRead(50);
     }
     QVERIFY2(windows.size() == 1,
              qPrintable(QString("the program's visible windows after %1 ms: %2; its stderr:\n%3")
