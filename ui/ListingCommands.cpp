@@ -18,7 +18,7 @@ namespace combinations {
 
 namespace {
 
-// The position just after byte `offset` - 1 of the text, the end of the text included.
+// The position just after byte `end` - 1 of the text, the end of the text included.
 TextPosition PositionAfter(const LineSource& source, std::uint64_t end)
 {
     if (end >= source.TextBytes())
@@ -58,7 +58,7 @@ ListingCommands::ListingCommands(QWidget& window, TMemo& memo, std::function<boo
 bool ListingCommands::eventFilter(QObject* object, QEvent* event)
 {
     if (object == &m_memo && event->type() == QEvent::ContextMenu) {
-        const bool enabled = m_memo.Lines()->Count() > 0 && !m_busy() && !m_searching;
+        const bool enabled = Ready();
         m_goAction->setEnabled(enabled);
         m_findAction->setEnabled(enabled);
     }
@@ -72,9 +72,14 @@ bool ListingCommands::eventFilter(QObject* object, QEvent* event)
     return QObject::eventFilter(object, event);
 }
 
+bool ListingCommands::Ready() const
+{
+    return m_memo.Lines()->Count() > 0 && !m_busy() && !m_searching;
+}
+
 bool ListingCommands::Available()
 {
-    if (m_memo.Lines()->Count() > 0 && !m_busy() && !m_searching)
+    if (Ready())
         return true;
     QApplication::beep();
     return false;

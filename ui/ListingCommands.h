@@ -37,6 +37,9 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
+    // The commands may run: there are lines, and no run, save or search changes them.
+    bool Ready() const;
+    // Ready(), or a beep.
     bool Available();
     void Find(SearchDirection direction);
     void Tell(const QString& text);
