@@ -65,9 +65,8 @@ protected:
     {
         ASSERT_TRUE(normal_user::IsRoot())
             << "this test sets up a file system or another user's file, which needs root";
-        m_dir = fs::temp_directory_path() /
-                ("combinations-fs-test-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = TestFolderPath("combinations-fs-test",
+                               testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }

@@ -48,9 +48,8 @@ class OutputFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() /
-                ("combinations-files-test-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = TestFolderPath("combinations-files-test",
+                               testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_read |

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace combinations {
@@ -28,6 +29,16 @@ inline std::vector<std::string> FolderEntries(const std::filesystem::path& folde
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// A folder name for one test: `prefix`, the process and the test's name. A parameterised
+// test's name holds a slash ("Case/3"), which would make the folder a subfolder and leave
+// its parent behind; it becomes an underscore.
+inline std::filesystem::path TestFolderPath(const std::string& prefix, std::string testName)
+{
+    std::replace(testName.begin(), testName.end(), '/', '_');
+    return std::filesystem::temp_directory_path() /
+           (prefix + "-" + std::to_string(::getpid()) + "-" + testName);
 }
 
 } // namespace combinations
