@@ -134,11 +134,7 @@ void TApplication::ProcessMessagesNow()
 void TApplication::ShowException(const std::exception& e)
 {
     try {
-        const QString text = ExceptionText(e);
-        if (m_presenter)
-            m_presenter(Title(), text);
-        else
-            QMessageBox::critical(QApplication::activeWindow(), Title(), text);
+        QMessageBox::critical(QApplication::activeWindow(), Title(), ExceptionText(e));
     } catch (const std::bad_alloc&) {
         // Not even the message box fits: the message goes to standard error, as it stands.
         const std::string_view parts[] = {"combinations: ", e.what(), "\n"};
@@ -160,11 +156,6 @@ QString TApplication::ExceptionText(const std::exception& e)
 QString TApplication::Title() const
 {
     return QGuiApplication::applicationName();
-}
-
-void TApplication::SetExceptionPresenter(ExceptionPresenter presenter)
-{
-    m_presenter = std::move(presenter);
 }
 
 } // namespace combinations

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <ctime>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -60,10 +59,6 @@ public:
     static QString ExceptionText(const std::exception& e);
     QString Title() const;
 
-    // Replaces the error box, so that tests can capture what it would show.
-    using ExceptionPresenter = std::function<void(const QString& title, const QString& text)>;
-    void SetExceptionPresenter(ExceptionPresenter presenter);
-
     // Runs f; anything it throws is shown with ShowException.
     template <class F> void HandleExceptions(F&& f)
     {
@@ -94,7 +89,6 @@ private:
 
     std::unique_ptr<QApplication> m_app;
     std::vector<QPointer<QWidget>> m_forms; // m_forms[0] is the main form
-    ExceptionPresenter m_presenter;
     std::int64_t m_nextPassNs = 0;
     std::uint64_t m_passCount = 0;
 };

@@ -1,6 +1,8 @@
 #include "toolkit/Application.h"
 #include "toolkit/Controls.h"
 
+#include "tests/support/MessageBoxes.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
@@ -12,11 +14,6 @@
 using namespace combinations;
 
 namespace {
-
-struct Shown {
-    QString title;
-    QString text;
-};
 
 // Counts the events posted to it.
 class EventCounter : public QObject {
@@ -40,28 +37,26 @@ private slots:
     void init();
     void exceptionText_data();
     void exceptionText();
-    void showExceptionGoesToThePresenterWithTheTitle();
+    void showExceptionShowsTheErrorBoxWithTheTitle();
     void handleExceptionsShowsWhatIsThrown();
     void exceptionInAGuardedClickHandlerIsShownAndTheLoopGoesOn();
     void processMessagesPassesOnlyWhenDue();
     void runShowsTheMainFormUntilItCloses();
 
 private:
-    QList<Shown> m_shown;
+    MessageBoxAnswerer m_answerer;
+    const QList<ShownBox>& m_shown = m_answerer.Boxes();
 };
 
 void TestApplication::initTestCase()
 {
     QVERIFY(Application);
     Application->Initialize();
-    Application->SetExceptionPresenter([this](const QString& title, const QString& text) {
-        m_shown.append({title, text});
-    });
 }
 
 void TestApplication::init()
 {
-    m_shown.clear();
+    m_answerer.Clear();
 }
 
 void TestApplication::exceptionText_data()
@@ -92,13 +87,14 @@ void TestApplication::exceptionText()
     QCOMPARE(TApplication::ExceptionText(Exception(message)), text);
 }
 
-void TestApplication::showExceptionGoesToThePresenterWithTheTitle()
+void TestApplication::showExceptionShowsTheErrorBoxWithTheTitle()
 {
     QCOMPARE(Application->Title(), QString("Combinations"));
     Application->ShowException(Exception("Stream write error"));
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].title, QString("Combinations"));
     QCOMPARE(m_shown[0].text, QString("Stream write error."));
+    QCOMPARE(m_shown[0].icon, QMessageBox::Critical);
 }
 
 void TestApplication::handleExceptionsShowsWhatIsThrown()

@@ -1,4 +1,5 @@
 #include "enumeration/BlockRun.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/ui/FakePrompter.h"
 #include "text/CodePage1251.h"
 #include "toolkit/Application.h"
@@ -56,7 +57,6 @@ QByteArray FileBytes(const QString& path)
 class TestForm : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -88,16 +88,14 @@ private:
     FakePrompter m_prompter;
     QStringList m_events;
     QStringList m_errors;
-};
-
-void TestForm::initTestCase()
-{
-    Application->SetExceptionPresenter([this](const QString& title, const QString& text) {
-        QCOMPARE(title, QStringLiteral("Combinations"));
-        m_errors.append(text);
+    // The error boxes, as shown: the program's title, the error icon.
+    MessageBoxAnswerer m_answerer{[this](const ShownBox& box) {
+        QCOMPARE(box.title, QStringLiteral("Combinations"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        m_errors.append(box.text);
         m_events.append(QStringLiteral("error"));
-    });
-}
+    }};
+};
 
 void TestForm::init()
 {

@@ -1,4 +1,5 @@
 #include "tests/support/FaultShim.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/ui/FakePrompter.h"
 #include "toolkit/Application.h"
 #include "ui/Unit1.h"
@@ -76,6 +77,7 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
     QStringList m_errors;
+    MessageBoxAnswerer m_answerer{[this](const ShownBox& box) { m_errors.append(box.text); }};
     bool m_acted = false;
 };
 
@@ -83,8 +85,6 @@ void TestFormSave::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_path = m_dir.filePath(QStringLiteral("listing.txt"));
-    Application->SetExceptionPresenter(
-        [this](const QString&, const QString& text) { m_errors.append(text); });
 }
 
 void TestFormSave::init()
