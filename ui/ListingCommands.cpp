@@ -4,6 +4,7 @@
 #include "toolkit/memo/TMemo.h"
 #include "ui/FindProgress.h"
 #include "ui/GoToLine.h"
+#include "ui/Shortage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,8 +12,6 @@
 #include <QMessageBox>
 #include <QShortcut>
 #include <QToolTip>
-#include <new>
-#include <system_error>
 
 namespace combinations {
 
@@ -142,15 +141,9 @@ void ListingCommands::Find(SearchDirection direction)
             ~SearchEnd() { searching = false; }
         } searchEnd{m_searching};
         const ListingSearch search(m_memo.Lines()->Listing());
-        try {
+        failure = ShortageOf("The search", [&] {
             result = FindShowingProgress(search, request, m_cancel, m_query.text, &m_window);
-        } catch (const std::bad_alloc&) {
-            failure = QStringLiteral("не хватило памяти");
-        } catch (const std::system_error& e) {
-            qWarning("The search failed: %s", e.what());
-            failure = QStringLiteral("системе не хватило ресурсов (%1)")
-                          .arg(QString::fromLocal8Bit(e.what()));
-        }
+        });
     }
     if (m_closeAfterSearch) {
         m_window.close();

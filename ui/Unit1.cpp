@@ -6,6 +6,7 @@
 #include "toolkit/FileSave.h"
 #include "ui/AppIcon.h"
 #include "ui/ListingCommands.h"
+#include "ui/Shortage.h"
 #include "ui_Unit1.h"
 
 #include <QAccessible>
@@ -14,7 +15,6 @@
 #include <QShortcut>
 #include <cmath>
 #include <new>
-#include <system_error>
 
 namespace combinations {
 
@@ -171,20 +171,13 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         RunTicks ticks;
         TMemoLines& lines = *Memo1->Lines();
         bool reported = false;
-        QString failure;
         m_readerProgress->Start();
-        try {
+        QString failure = ShortageOf("The run", [&] {
             lines.StartRun(count);
             lines.Add(FormatElapsed(RunBlocks(count, sink, ticks, RunSink::Options())));
             reported = true;
             end.completed = !m_stopRequested;
-        } catch (const std::bad_alloc&) {
-            failure = QStringLiteral("не хватило памяти");
-        } catch (const std::system_error& e) {
-            qWarning("The run failed: %s", e.what());
-            failure = QStringLiteral("системе не хватило ресурсов (%1)")
-                          .arg(QString::fromLocal8Bit(e.what()));
-        }
+        });
         const std::uint64_t listed = lines.Listing().Reached();
         // A run that failed still reports the time it took.
         if (!failure.isEmpty() && !reported) {
