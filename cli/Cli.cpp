@@ -113,8 +113,8 @@ int StatusOfWrite(int error)
 int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
 {
     if (options.help || options.version) {
-        DescriptorOutput out(outFd);
-        Writer text(out);
+        detail::DescriptorOutput out(outFd);
+        detail::Writer text(out);
         text.Write(options.help ? UsageText() : VersionText);
         const int error = text.Finish();
         if (error != 0 && error != EPIPE)
@@ -124,17 +124,17 @@ int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
         return StatusOfWrite(error);
     }
     if (options.access.kind != AccessRequest::None)
-        return RunAccess(options, outFd, err, progressFd);
+        return detail::RunAccess(options, outFd, err, progressFd);
     const std::uint64_t size = ListingIndex(options.count).TextBytes();
     // The listing's size is known before it is made, all but the report line's few bytes: a
     // disk without room for it is refused at once, the old file untouched.
-    Destination destination(options.output, outFd);
+    detail::Destination destination(options.output, outFd);
     if (!destination.Open(size > UINT64_MAX - ReportLineRoom ? size : size + ReportLineRoom, err))
         return ExitWriteFailed;
 
     // Past 64 bits the size is not known, and no progress is shown rather than a false share.
     const bool sized = ListingIndex(options.count).ExactTextBytes() <= UINT64_MAX;
-    Writer writer(destination.Output(options.quiet || !sized, progressFd, size));
+    detail::Writer writer(destination.Output(options.quiet || !sized, progressFd, size));
     const BlockRunOptions runOptions = destination.ToFile()
                                            ? detail::RunOptionsForFile()
                                            : detail::RunOptionsFor(destination.Fd());

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <unistd.h>
 
-namespace combinations {
+namespace combinations::detail {
 
 int Destination::FileOutput::Write(std::string_view bytes)
 {
@@ -107,4 +107,4 @@ int Destination::Finish(int error, std::ostream& err)
     return ExitOk;
 }
 
-} // namespace combinations
+} // namespace combinations::detail

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace combinations {
+namespace combinations::detail {
 
 // Where the companion's bytes go, with the guarantees its usage text gives: standard output;
 // a device or FIFO named by -o, written to directly; or a file named by -o, replaced only once
@@ -61,4 +61,4 @@ private:
     std::optional<detail::ProgressOutput> m_progress;
 };
 
-} // namespace combinations
+} // namespace combinations::detail

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace combinations {
+namespace combinations::detail {
 
 namespace {
 
@@ -214,4 +214,4 @@ int RunAccess(const CliOptions& options, int outFd, std::ostream& err, int progr
                        outFd, err);
 }
 
-} // namespace combinations
+} // namespace combinations::detail

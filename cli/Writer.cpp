@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace combinations {
+namespace combinations::detail {
 
 Writer::Writer(ByteOutput& output) : m_output(output)
 {
@@ -71,4 +71,4 @@ int DescriptorOutput::Write(std::string_view bytes)
     return 0;
 }
 
-} // namespace combinations
+} // namespace combinations::detail

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace combinations {
+namespace combinations::detail {
 
 // Where the companion's bytes go: standard output or the output file.
 class ByteOutput {
@@ -57,4 +57,4 @@ private:
     int m_fd;
 };
 
-} // namespace combinations
+} // namespace combinations::detail
