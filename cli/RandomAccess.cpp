@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace combinations::detail {
 
@@ -155,22 +156,6 @@ std::string CountText(WideCount value)
                               : std::to_string(static_cast<std::uint64_t>(value));
 }
 
-// The text's bytes in the listing's code page, or empty after setting `refused` to the first
-// character that has none.
-std::optional<std::string> ListingBytes(const std::u32string& text, char32_t& refused)
-{
-    std::string bytes;
-    for (const char32_t c : text) {
-        const std::optional<char> b = Cp1251Byte(c);
-        if (!b) {
-            refused = c;
-            return std::nullopt;
-        }
-        bytes.push_back(*b);
-    }
-    return bytes;
-}
-
 // A character as U+XXXX.
 std::string CodePoint(char32_t c)
 {
@@ -185,13 +170,13 @@ int FindLine(const CliOptions& options, const ListingIndex& index, int outFd, st
     const std::string notALine =
         "combinations-cli: '" + request.written +
         "' is no line of the listing for N = " + std::to_string(options.count);
-    char32_t refused = 0;
-    const std::optional<std::string> bytes = ListingBytes(request.text, refused);
-    if (!bytes) {
-        err << notALine << ": " << CodePoint(refused) << " has no byte in Windows-1251\n";
+    const auto bytes = EncodeCp1251(request.text);
+    if (const auto* refused = std::get_if<Unencodable>(&bytes)) {
+        err << notALine << ": " << CodePoint(refused->character)
+            << " has no byte in Windows-1251\n";
         return ExitNotALine;
     }
-    const std::optional<std::uint64_t> rank = RankOfLine(index, *bytes);
+    const std::optional<std::uint64_t> rank = RankOfLine(index, std::get<std::string>(bytes));
     if (!rank) {
         err << notALine << "\n";
         return ExitNotALine;

@@ -42,6 +42,30 @@ std::pair<char32_t, std::size_t> CharacterAt(std::u16string_view text, std::size
     return {IsSurrogate(u) ? char32_t{ReplacementChar} : char32_t{u}, 1};
 }
 
+// In UTF-32 each code unit is a character, unless it is a surrogate or past U+10FFFF.
+std::pair<char32_t, std::size_t> CharacterAt(std::u32string_view text, std::size_t at) noexcept
+{
+    const char32_t c = text[at];
+    const bool valid = c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+    return {valid ? c : char32_t{ReplacementChar}, 1};
+}
+
+template <typename Char>
+std::variant<std::string, Unencodable> Encode(std::basic_string_view<Char> text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [c, units] = CharacterAt(text, at);
+        const std::optional<char> b = Cp1251Byte(c); // none for ReplacementChar either
+        if (!b)
+            return Unencodable{at, c};
+        bytes += *b;
+        at += units;
+    }
+    return bytes;
+}
+
 // UTF-8 of a character of the Basic Multilingual Plane.
 void AppendUtf8(std::string& out, char16_t c)
 {
@@ -61,17 +85,12 @@ void AppendUtf8(std::string& out, char16_t c)
 
 std::variant<std::string, Unencodable> EncodeCp1251(std::u16string_view text)
 {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const auto [c, units] = CharacterAt(text, at);
-        const std::optional<char> b = Cp1251Byte(c); // none for ReplacementChar either
-        if (!b)
-            return Unencodable{at, c};
-        bytes += *b;
-        at += units;
-    }
-    return bytes;
+    return Encode(text);
+}
+
+std::variant<std::string, Unencodable> EncodeCp1251(std::u32string_view text)
+{
+    return Encode(text);
 }
 
 std::u16string DecodeCp1251(std::string_view bytes)

@@ -65,6 +65,7 @@ struct Unencodable {
 
 // `text` as Windows-1251 bytes, one for each character, or the first character that has none.
 std::variant<std::string, Unencodable> EncodeCp1251(std::u16string_view text);
+std::variant<std::string, Unencodable> EncodeCp1251(std::u32string_view text);
 
 // Each byte as the character it stands for, 0x98 as ReplacementChar.
 std::u16string DecodeCp1251(std::string_view bytes);

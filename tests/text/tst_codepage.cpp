@@ -32,6 +32,7 @@ TEST_P(EveryByte, RoundTripsThroughItsCharacter)
     const std::u16string text = DecodeCp1251(Byte(b));
     ASSERT_EQ(text.size(), 1u);
     const auto encoded = EncodeCp1251(text);
+    EXPECT_EQ(EncodeCp1251(std::u32string(1, text[0])), encoded);
     if (b == 0x98) {
         EXPECT_EQ(text[0], ReplacementChar);
         EXPECT_EQ(std::get<Unencodable>(encoded), (Unencodable{0, ReplacementChar}));
@@ -127,4 +128,17 @@ TEST(EncodeCp1251, GivesOneByteForEachCharacter)
     EXPECT_EQ(std::get<std::string>(EncodeCp1251(u"")), "");
     EXPECT_EQ(std::get<std::string>(EncodeCp1251(u"(ab)c №1 «ё»")), "(ab)c \xB9"
                                                                     "1 \xAB\xB8\xBB");
+}
+
+// The companion reads its arguments as UTF-32: the same bytes, and the same first character
+// refused, with code units that are no character refused as ReplacementChar.
+TEST(EncodeCp1251, TakesUtf32AsItTakesUtf16)
+{
+    EXPECT_EQ(std::get<std::string>(EncodeCp1251(U"(ab)c №1 «ё»")), "(ab)c \xB9"
+                                                                    "1 \xAB\xB8\xBB");
+    EXPECT_EQ(std::get<Unencodable>(EncodeCp1251(U"ab\U0001F600c")), (Unencodable{2, 0x1F600}));
+    EXPECT_EQ(std::get<Unencodable>(EncodeCp1251(std::u32string{U'a', char32_t{0xD800}})),
+              (Unencodable{1, ReplacementChar}));
+    EXPECT_EQ(std::get<Unencodable>(EncodeCp1251(std::u32string{char32_t{0x110000}})),
+              (Unencodable{0, ReplacementChar}));
 }
