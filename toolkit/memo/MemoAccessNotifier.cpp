@@ -110,11 +110,14 @@ void MemoAccessNotifier::Announce(bool withoutCaret)
         TellTextChange(oldWindow, oldText, !wasStale && oldCount > 0 && m_count >= oldCount);
     const bool hadSelection = oldSelStart != oldSelEnd;
     const bool hasSelection = m_selStart != m_selEnd;
+    // The selection as it is now, then the caret where it ended, in the order QLineEdit tells
+    // them: a reader that follows the caret alone still hears every move.
     if ((hadSelection || hasSelection) && (m_selStart != oldSelStart || m_selEnd != oldSelEnd)) {
         QAccessibleTextSelectionEvent event(&m_object, m_selStart, m_selEnd);
         event.setCursorPosition(m_caret);
         Send(event);
-    } else if (!withoutCaret && (textChanged || m_caret != oldCaret)) {
+    }
+    if (!withoutCaret && (textChanged || m_caret != oldCaret)) {
         QAccessibleTextCursorEvent event(&m_object, m_caret);
         Send(event);
     }
