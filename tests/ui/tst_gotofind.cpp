@@ -315,7 +315,7 @@ void TestGoToFind::aScreenReaderHearsOnlyWhereItEnded_data()
 
 // A match is selected, or a line gone to, in one move as a screen reader hears it: the
 // selection where it ended (when there is one or was one), then the caret there, once each;
-// nothing of the way there.
+// nothing of the way there. From a dialog, it is told once the listing has the focus again.
 void TestGoToFind::aScreenReaderHearsOnlyWhereItEnded()
 {
     QFETCH(int, count);
@@ -347,9 +347,11 @@ void TestGoToFind::aScreenReaderHearsOnlyWhereItEnded()
     });
     run(command);
     // The window is active again, as a window manager makes it once the dialog is gone, and
-    // the listing has the focus: all there is to hear has been told.
+    // the listing has the focus: after its focus event the reader hears where the caret is.
     Form1->activateWindow();
     QTRY_VERIFY(Form1->isActiveWindow() && Memo().hasFocus());
+    QTRY_VERIFY2(!heard.isEmpty() && heard.last().startsWith(QLatin1String("caret")),
+                 qPrintable(heard.join(u'|')));
     QVERIFY(Memo().Caret() != wasAt);
 
     QAccessibleTextInterface* text =
