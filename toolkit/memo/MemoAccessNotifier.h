@@ -29,8 +29,9 @@ struct MemoView {
 // What the memo last told screen readers, and the telling: the window, its text, the caret
 // and the selection in it. The view tells it what changed (its lines, its caret, selection
 // and lines in sight, its focus); the notifier tells the readers, the text of the listing at
-// most every MinIntervalMs during a run, the user's own moves at once. The accessible
-// interface reads this state, so its offsets always agree with the events sent.
+// most every MinIntervalMs during a run, the user's own moves at once, and what changed while
+// the view did not have the focus once it has it. The accessible interface reads this state,
+// so its offsets always agree with the events sent.
 //
 // Nothing is told, and the view need not say what it shows, while no screen reader listens
 // (Listening(): Qt says that accessibility is active); the state then goes stale and is brought
