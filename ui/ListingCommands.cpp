@@ -169,10 +169,9 @@ void ListingCommands::Find(SearchDirection direction)
     }
     const TextPosition from = PositionOfOffset(source, result.match.offset);
     const TextPosition to = PositionAfter(source, result.match.offset + result.match.length);
-    // The caret goes to the match's start and then selects it: both ends come into view, the
-    // end last, and screen readers hear the line.
-    m_memo.MoveCaret(from, false);
-    m_memo.MoveCaret(to, true);
+    // The match is selected with the caret at its end: both ends come into view, the end
+    // last, and screen readers hear the selection once, as it ends.
+    m_memo.SelectAndShow(from, to);
     m_memo.setFocus(Qt::OtherFocusReason);
     if (result.wrapped) {
         QToolTip::showText(m_memo.mapToGlobal(m_memo.rect().center()),

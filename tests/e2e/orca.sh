@@ -119,28 +119,41 @@ said_since() {
 }
 mark() { wc -l <"$log"; }
 
-# heard MARK SECONDS REGEX: waits until Orca says something matching REGEX after MARK.
-heard() {
-    local from=$1 seconds=$2 regex=$3
+# await SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; fails when Orca ends, or with
+# "WHAT within SECONDS" when the time is up.
+await() {
+    local seconds=$1 what=$2
+    shift 2
     local deadline=$(($(now_ms) + seconds * 1000))
-    # Not grep -q: its early exit would fail the pipe (pipefail) while the log is read.
-    until said_since "$from" | grep -E -- "$regex" >/dev/null; do
+    until "$@"; do
         alive "$orca_pid" || fail "Orca ended: $(tail -n 5 "$tmp/orca.out")"
-        [ "$(now_ms)" -lt "$deadline" ] || fail "Orca did not say /$regex/ within ${seconds}s"
+        [ "$(now_ms)" -lt "$deadline" ] || fail "$what within ${seconds}s"
         sleep 0.1
     done
 }
+# Not grep -q below: its early exit would fail the pipe (pipefail) while the log is read.
+said_matching() { said_since "$1" | grep -E -- "$2" >/dev/null; }
+said_holding() { said_since "$1" | grep -F -- "$2" >/dev/null; }
+spoken_matching() { tail -n +"$(($1 + 1))" "$spoken" | grep -E -- "$2" >/dev/null; }
+
+# heard MARK SECONDS REGEX: waits until Orca says something matching REGEX after MARK.
+heard() { await "$2" "Orca did not say /$3/" said_matching "$1" "$3"; }
 
 # spoke MARK SECONDS REGEX: waits until speech-dispatcher speaks a line matching REGEX after
 # line MARK of the spoken file (say-all goes to speech-dispatcher without Orca's log lines).
-spoke() {
-    local from=$1 seconds=$2 regex=$3
-    local deadline=$(($(now_ms) + seconds * 1000))
-    until tail -n +"$((from + 1))" "$spoken" | grep -E -- "$regex" >/dev/null; do
-        alive "$orca_pid" || fail "Orca ended: $(tail -n 5 "$tmp/orca.out")"
-        [ "$(now_ms)" -lt "$deadline" ] || fail "speech-dispatcher did not speak /$regex/ within ${seconds}s"
-        sleep 0.1
-    done
+spoke() { await "$2" "speech-dispatcher did not speak /$3/" spoken_matching "$1" "$3"; }
+
+# read_first MARK SECONDS LINE LISTING: waits until Orca says something holding LINE, a line of
+# the listing in the file LISTING, after MARK; fails if it said another of its lines first.
+read_first() {
+    local from=$1 line=$3 listing=$4
+    await "$2" "Orca did not say the line $line" said_holding "$from" "$line"
+    # The listing's other lines, but those that LINE holds.
+    awk -v l="$line" '$0 != l && index(l, $0) == 0' "$listing" >"$tmp/others.txt"
+    local other
+    other=$(said_since "$from" | awk -v l="$line" 'index($0, l) { exit } { print }' |
+        grep -F -f "$tmp/others.txt" | head -n 1 || true)
+    [ -z "$other" ] || fail "Orca said another line of the listing before $line: $other"
 }
 
 # quiet SECONDS: waits until Orca has said nothing for SECONDS (at most 10 s).
@@ -343,6 +356,39 @@ saved() { [ -s "$tmp/run5.txt" ] && cmp -s <(head -n -1 "$tmp/run5.txt") <("$cli
 for _ in $(seq 200); do saved && break; sleep 0.1; done
 saved || fail "the listing was not saved as $tmp/run5.txt, or differs from combinations-cli 5"
 heard "$task_mark" 10 '^Go push button\.$'
+quiet 0.5
+report
+
+# The listing of N = 5 is shown; its lines as the companion prints them.
+listing=$tmp/listing5.txt
+"$cli" 5 | tr -d '\r' >"$listing"
+
+task "Ctrl+G, a line number, Enter: the line is read"
+target=12
+key ctrl+g
+heard "$task_mark" 10 '^Номер строки \(от 1 до [0-9]+\): text\.$'
+quiet 0.5
+xdotool type --delay 60 "$target"
+quiet 0.5
+m=$(mark)
+key Return
+read_first "$m" 10 "$(sed -n "${target}p" "$listing")" "$listing"
+quiet 0.5
+report
+
+task "Ctrl+F, a whole line, Enter: the found line is read"
+# A line a few lines below the caret, found from there: the first line from the caret's on
+# that holds it.
+needle=$(sed -n "$((target + 3))p" "$listing")
+found=$(awk -v from="$target" -v n="$needle" 'NR >= from && index($0, n) { print; exit }' "$listing")
+key ctrl+f
+heard "$task_mark" 10 '^Что искать: text\.$'
+quiet 0.5
+xdotool type --delay 60 "$needle"
+quiet 0.5
+m=$(mark)
+key Return
+read_first "$m" 10 "$found" "$listing"
 quiet 0.5
 report
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lines/LineSource.h"
+#include "tests/memo/HeardEvents.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/StoredLines.h"
 #include "toolkit/memo/QueuedCall.h"
@@ -120,28 +121,6 @@ public:
 
 private:
     TestLines m_lines;
-};
-
-// The events a memo tells screen readers while this lives, with Qt told that a reader listens.
-// The memo's reader state is brought up to it first, as a reader that comes reads it.
-class HeardEvents {
-public:
-    HeardEvents(TMemo& memo, std::function<void(const QAccessibleEvent&)> heard)
-    {
-        QAccessible::setActive(true);
-        m_connection = QObject::connect(&memo.AccessNotifier(), &detail::MemoAccessNotifier::told,
-                                        std::move(heard));
-    }
-    ~HeardEvents()
-    {
-        QObject::disconnect(m_connection);
-        QAccessible::setActive(false);
-    }
-    HeardEvents(const HeardEvents&) = delete;
-    HeardEvents& operator=(const HeardEvents&) = delete;
-
-private:
-    QMetaObject::Connection m_connection;
 };
 
 // The listing of N = 4 and its report line.

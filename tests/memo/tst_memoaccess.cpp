@@ -232,16 +232,9 @@ void TestMemoAccess::eventsTellInsertsAndCaretMoves()
         case QAccessible::TextUpdated:
             seen << QStringLiteral("update");
             break;
-        case QAccessible::TextCaretMoved:
-            seen << QStringLiteral("caret %1")
-                        .arg(
-                            static_cast<const QAccessibleTextCursorEvent&>(event).cursorPosition());
-            break;
-        case QAccessible::TextSelectionChanged:
-            seen << QStringLiteral("selection");
-            break;
         default:
-            break;
+            if (const QString move = CaretOrSelection(event); !move.isEmpty())
+                seen << move;
         }
     });
     memo.Lines()->Add("(ab)");
@@ -253,8 +246,20 @@ void TestMemoAccess::eventsTellInsertsAndCaretMoves()
     memo.MoveCaret({0, 1}, false);
     QCOMPARE(seen, QStringList{QStringLiteral("caret 1")});
     seen.clear();
+    // A selection is told as it is, then the caret where it ended.
     memo.MoveCaret({1, 1}, true);
-    QCOMPARE(seen, QStringList{QStringLiteral("selection")});
+    QCOMPARE(seen,
+             (QStringList{QStringLiteral("selection 1-6 caret 6"), QStringLiteral("caret 6")}));
+    // Selected anew in one move, far from the caret: nothing of the way there.
+    seen.clear();
+    memo.SelectAndShow({1, 2}, {0, 2});
+    QCOMPARE(seen,
+             (QStringList{QStringLiteral("selection 2-7 caret 2"), QStringLiteral("caret 2")}));
+    // Deselected: the selection goes, and the caret is told where it is.
+    seen.clear();
+    memo.MoveCaret({1, 0}, false);
+    QCOMPARE(seen,
+             (QStringList{QStringLiteral("selection 5-5 caret 5"), QStringLiteral("caret 5")}));
 
     // Clear: the old text goes at once; other lines replace it.
     seen.clear();

@@ -23,6 +23,25 @@ struct Heard {
     bool caretLast = false;
 };
 
+// A memo beside a line edit that has the focus.
+struct UnfocusedMemo {
+    QWidget window;
+    StoredMemo* memo = new StoredMemo(&window);
+    QLineEdit* other = new QLineEdit(&window);
+
+    bool Show()
+    {
+        memo->setGeometry(0, 0, 265, 220);
+        other->setGeometry(0, 230, 100, 20);
+        window.resize(265, 256);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        other->setFocus();
+        return !memo->hasFocus();
+    }
+};
+
 } // namespace
 
 class TestMemoReading : public QObject {
@@ -31,6 +50,7 @@ private slots:
     void everyMoveIsToldOnce_data();
     void everyMoveIsToldOnce();
     void anUnfocusedListingIsToldWhenItTakesTheFocus();
+    void aMoveWhileUnfocusedIsToldAfterTheFocusEvent();
 };
 
 void TestMemoReading::everyMoveIsToldOnce_data()
@@ -113,19 +133,12 @@ void TestMemoReading::everyMoveIsToldOnce()
 }
 
 // Lines pour in while another control has the focus: nothing is told until the listing takes
-// the focus, and then the new text once; the focus event that follows tells the caret.
+// the focus, and then, after the focus event, the new text once and the caret.
 void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
 {
-    QWidget window;
-    auto* memo = new StoredMemo(&window);
-    auto* other = new QLineEdit(&window);
-    memo->setGeometry(0, 0, 265, 220);
-    other->setGeometry(0, 230, 100, 20);
-    window.resize(265, 256);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    other->setFocus();
-    QVERIFY(!memo->hasFocus());
+    UnfocusedMemo shown;
+    QVERIFY(shown.Show());
+    StoredMemo* memo = shown.memo;
     memo->Lines()->Add("(abcd)");
     QCoreApplication::processEvents();
 
@@ -149,10 +162,40 @@ void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
 
     memo->setFocus();
     QVERIFY(memo->hasFocus());
+    QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u' '))); // the focus event is first
     const QString update = QString::number(QAccessible::TextUpdated, 16);
-    QCOMPARE(seen, QStringList{update});
+    const QString caret = QString::number(QAccessible::TextCaretMoved, 16);
+    QTRY_COMPARE(seen, (QStringList{update, caret}));
     QCOMPARE(text->cursorPosition(), text->characterCount());
     QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n((ab)cd)")));
+}
+
+// A dialog's command selects in the listing while the dialog has the focus: nothing is told
+// until the listing has the focus again, and then, after the focus event, only where it ended.
+// Told before the focus event, a reader would take the listing's events for its focus and say
+// nothing of it.
+void TestMemoReading::aMoveWhileUnfocusedIsToldAfterTheFocusEvent()
+{
+    UnfocusedMemo shown;
+    QVERIFY(shown.Show());
+    StoredMemo* memo = shown.memo;
+    memo->Lines()->Add("(abcd)");
+    memo->Lines()->Add("((ab)cd)");
+    QCoreApplication::processEvents();
+    QStringList seen;
+    const HeardEvents events(*memo, [&](const QAccessibleEvent& event) {
+        const QString move = CaretOrSelection(event);
+        seen << (move.isEmpty() ? QString::number(event.type(), 16) : move);
+    });
+    memo->SelectAndShow({1, 1}, {1, 5});
+    memo->MoveCaret({1, 3}, true);
+    QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u'|')));
+    memo->setFocus();
+    QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u'|')));
+    const QString update = QString::number(QAccessible::TextUpdated, 16);
+    QTRY_COMPARE(seen.join(u'|'), (QStringList{update, QStringLiteral("selection 8-10 caret 10"),
+                                               QStringLiteral("caret 10")})
+                                      .join(u'|'));
 }
 
 QTEST_MAIN(TestMemoReading)

@@ -1,5 +1,6 @@
 #include "index/ListingIndex.h"
 #include "reference/Reference.h"
+#include "tests/memo/HeardEvents.h"
 #include "tests/ui/DialogDriver.h"
 #include "tests/ui/FakePrompter.h"
 #include "text/CodePage1251.h"
@@ -9,6 +10,7 @@
 #include "ui/ListingCommands.h"
 #include "ui/Unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -51,6 +53,8 @@ private slots:
     void findsAWholeLineAtOnce();
     void findsATextForwardThenBackward();
     void wrapsPastTheEndOnlyWhenAsked();
+    void aScreenReaderHearsOnlyWhereItEnded_data();
+    void aScreenReaderHearsOnlyWhereItEnded();
     void notFoundIsSaid();
     void aTextTheEncodingCannotHoldIsRefused();
     void aLongSearchShowsProgressAndCancels();
@@ -65,6 +69,8 @@ private:
     TMemo& Memo() { return *Form1->Memo1; }
     // Asks the dialog for `text` and finds it forward, with wrapping as given.
     void FindText(const QString& text, bool wrap);
+    // Asks the dialog for line `line` (1-based) and goes there.
+    void GoTo(std::uint64_t line);
     bool CaretLineInView() const
     {
         const TMemo& memo = *Form1->Memo1;
@@ -113,6 +119,13 @@ void TestGoToFind::FindText(const QString& text, bool wrap)
         Enter(*dialog.Field(), text);
     });
     Commands().AskAndFind();
+}
+
+void TestGoToFind::GoTo(std::uint64_t line)
+{
+    WhenShown<GoToLineDialog>(
+        [line](GoToLineDialog& dialog) { Enter(*dialog.Field(), QString::number(line)); });
+    Commands().GoToLine();
 }
 
 void TestGoToFind::goesToTheLineAndShowsIt_data()
@@ -279,6 +292,93 @@ void TestGoToFind::wrapsPastTheEndOnlyWhenAsked()
     QCOMPARE(Memo().Anchor(), (TextPosition{0, 0}));
     QCOMPARE(SelectedText(), needle);
     QVERIFY(Commands().LastQuery().wrap);
+}
+
+void TestGoToFind::aScreenReaderHearsOnlyWhereItEnded_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<quint64>("from");       // the caret's line before
+    QTest::addColumn<QStringList>("before"); // commands done before, unheard
+    QTest::addColumn<QString>("command");    // "find", "next", "previous" or "go N"
+    const QString deep = Latin1(ListingIndex(25).Line(77'777'777'777));
+    QTest::newRow("find from the caret") << 5 << "(ab)" << quint64{0} << QStringList{} << "find";
+    QTest::newRow("F3 from a match") << 5 << "(ab)" << quint64{0} << QStringList{"find"} << "next";
+    QTest::newRow("Shift+F3 from a match")
+        << 5 << "(ab)" << quint64{0} << QStringList{"find", "next"} << "previous";
+    QTest::newRow("a line far out of sight")
+        << 25 << deep << quint64{77'777'777'778} << QStringList{} << "find";
+    QTest::newRow("go to a line") << 5 << "" << quint64{0} << QStringList{} << "go 12";
+    QTest::newRow("go to a line from a match")
+        << 5 << "(ab)" << quint64{0} << QStringList{"find"} << "go 12";
+}
+
+// A match is selected, or a line gone to, in one move as a screen reader hears it: the
+// selection where it ended (when there is one or was one), then the caret there, once each;
+// nothing of the way there. From a dialog, it is told once the listing has the focus again.
+void TestGoToFind::aScreenReaderHearsOnlyWhereItEnded()
+{
+    QFETCH(int, count);
+    QFETCH(QString, needle);
+    QFETCH(quint64, from);
+    QFETCH(QStringList, before);
+    QFETCH(QString, command);
+    List(count);
+    Memo().MoveCaret({from, 0}, false);
+    const auto run = [&](const QString& step) {
+        if (step == QLatin1String("find"))
+            FindText(needle, true);
+        else if (step == QLatin1String("next"))
+            Press(Qt::Key_F3);
+        else if (step == QLatin1String("previous"))
+            Press(Qt::Key_F3, Qt::ShiftModifier);
+        else
+            GoTo(step.section(u' ', 1).toULongLong());
+    };
+    for (const QString& step : before)
+        run(step);
+    const bool hadSelection = Memo().HasSelection();
+    const TextPosition wasAt = Memo().Caret();
+
+    QStringList heard;
+    const HeardEvents reader(Memo(), [&heard](const QAccessibleEvent& event) {
+        if (const QString move = CaretOrSelection(event); !move.isEmpty())
+            heard << move;
+    });
+    run(command);
+    // The window is active again, as a window manager makes it once the dialog is gone, and
+    // the listing has the focus: after its focus event the reader hears where the caret is.
+    Form1->activateWindow();
+    QTRY_VERIFY(Form1->isActiveWindow() && Memo().hasFocus());
+    QTRY_VERIFY2(!heard.isEmpty() && heard.last().startsWith(QLatin1String("caret")),
+                 qPrintable(heard.join(u'|')));
+    QVERIFY(Memo().Caret() != wasAt);
+
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(&Memo())->textInterface();
+    const int caret = text->cursorPosition();
+    int start = caret;
+    int end = caret;
+    if (text->selectionCount() > 0)
+        text->selection(0, &start, &end);
+    QStringList expected;
+    if (hadSelection || start != end)
+        expected << QStringLiteral("selection %1-%2 caret %3").arg(start).arg(end).arg(caret);
+    expected << QStringLiteral("caret %1").arg(caret);
+    QCOMPARE(heard.join(u'|'), expected.join(u'|'));
+    // And what the reader reads there is the match, or the line.
+    if (command.startsWith(QLatin1String("go"))) {
+        QVERIFY(!Memo().HasSelection());
+        int lineStart = -1;
+        int lineEnd = -1;
+        const QString line =
+            text->textAtOffset(caret, QAccessible::LineBoundary, &lineStart, &lineEnd);
+        QCOMPARE(lineStart, caret);
+        QCOMPARE(line, Latin1(Memo().Lines()->Line(Memo().Caret().line)));
+    } else {
+        QCOMPARE(text->text(start, end), needle);
+        QCOMPARE(caret, end);
+    }
 }
 
 void TestGoToFind::notFoundIsSaid()

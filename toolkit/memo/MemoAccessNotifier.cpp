@@ -37,10 +37,7 @@ void MemoAccessNotifier::ListingChanged(bool focused)
         return;
     }
     if (!focused) {
-        // No events; a reader that asks still gets the text as it is.
-        m_stale = true;
-        m_deferred = true;
-        m_trailing.stop();
+        Defer();
         return;
     }
     if (shrank || !m_sinceAnnounce.isValid() || m_sinceAnnounce.elapsed() >= MinIntervalMs) {
@@ -51,17 +48,35 @@ void MemoAccessNotifier::ListingChanged(bool focused)
         m_trailing.start(MinIntervalMs - static_cast<int>(m_sinceAnnounce.elapsed()));
 }
 
-void MemoAccessNotifier::FocusIn()
+void MemoAccessNotifier::Defer()
 {
-    // A caret event before the focus event would make readers take the focus as known.
-    if (m_deferred && m_listening)
-        Announce(true);
+    m_stale = true;
+    m_deferred = true;
+    m_trailing.stop();
 }
 
-void MemoAccessNotifier::Moved()
+void MemoAccessNotifier::FocusIn()
+{
+    // The focus event follows this call at once; a queued call runs after it.
+    if (m_deferred && m_listening) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_deferred && m_listening)
+                    Announce();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void MemoAccessNotifier::Moved(bool focused)
 {
     if (!m_listening) {
         m_stale = true;
+        return;
+    }
+    if (!focused) {
+        Defer();
         return;
     }
     Announce();
@@ -89,7 +104,7 @@ void MemoAccessNotifier::Refresh(bool recentre)
     m_stale = false;
 }
 
-void MemoAccessNotifier::Announce(bool withoutCaret)
+void MemoAccessNotifier::Announce()
 {
     m_trailing.stop();
     m_sinceAnnounce.start();
@@ -110,11 +125,14 @@ void MemoAccessNotifier::Announce(bool withoutCaret)
         TellTextChange(oldWindow, oldText, !wasStale && oldCount > 0 && m_count >= oldCount);
     const bool hadSelection = oldSelStart != oldSelEnd;
     const bool hasSelection = m_selStart != m_selEnd;
+    // The selection as it is now, then the caret where it ended, in the order QLineEdit tells
+    // them: a reader that follows the caret alone still hears every move.
     if ((hadSelection || hasSelection) && (m_selStart != oldSelStart || m_selEnd != oldSelEnd)) {
         QAccessibleTextSelectionEvent event(&m_object, m_selStart, m_selEnd);
         event.setCursorPosition(m_caret);
         Send(event);
-    } else if (!withoutCaret && (textChanged || m_caret != oldCaret)) {
+    }
+    if (textChanged || m_caret != oldCaret) {
         QAccessibleTextCursorEvent event(&m_object, m_caret);
         Send(event);
     }

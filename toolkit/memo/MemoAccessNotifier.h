@@ -29,8 +29,9 @@ struct MemoView {
 // What the memo last told screen readers, and the telling: the window, its text, the caret
 // and the selection in it. The view tells it what changed (its lines, its caret, selection
 // and lines in sight, its focus); the notifier tells the readers, the text of the listing at
-// most every MinIntervalMs during a run, the user's own moves at once. The accessible
-// interface reads this state, so its offsets always agree with the events sent.
+// most every MinIntervalMs during a run, the user's own moves at once, and what changed while
+// the view did not have the focus once it has it. The accessible interface reads this state,
+// so its offsets always agree with the events sent.
 //
 // Nothing is told, and the view need not say what it shows, while no screen reader listens
 // (Listening(): Qt says that accessibility is active); the state then goes stale and is brought
@@ -50,15 +51,18 @@ public:
     void Show(const MemoView& view) noexcept { m_view = view; }
 
     // Lines came or went. While the view does not have the focus, readers hear of it only
-    // when it takes the focus (or the user moves in it): nobody follows a text that changes
-    // many times a second in the background, and its events would crowd the bus. A reader
-    // that asks meanwhile gets the text as it is.
+    // when it takes the focus: nobody follows a text that changes many times a second in the
+    // background, and its events would crowd the bus. A reader that asks meanwhile gets the
+    // text as it is.
     void ListingChanged(bool focused);
-    // The view takes the focus: what changed unheard is told now, before the focus event,
-    // which tells where the caret is.
+    // The view takes the focus: what changed unheard is told just after the focus event,
+    // which itself tells the reader where the caret is. Told before it, a reader that has not
+    // yet heard of the focus (a window coming back from a dialog) would take the view's
+    // events as its focus and so say nothing of it.
     void FocusIn();
-    // The caret, the selection or the lines in sight moved by the user.
-    void Moved();
+    // The caret, the selection or the lines in sight moved: by the user, or by a command of a
+    // dialog while the view does not have the focus, which is told as FocusIn says.
+    void Moved(bool focused);
 
     // Whether something went unheard, so that the state must be brought up to the view
     // before a reader reads it.
@@ -79,8 +83,11 @@ signals:
 
 private:
     void accessibilityActiveChanged(bool active) override;
-    // Tells what changed since the last time; the caret's move too unless `withoutCaret`.
-    void Announce(bool withoutCaret = false);
+    // Tells what changed since the last time.
+    void Announce();
+    // Readers will hear of a change when the view takes the focus; a reader that asks
+    // meanwhile gets the view as it is.
+    void Defer();
     // Brings the state up to what the view last showed, without events. The window stays
     // where it is if it still holds the caret and the lines in sight, unless `recentre`.
     void Refresh(bool recentre);

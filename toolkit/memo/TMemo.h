@@ -70,6 +70,9 @@ public:
     void SelectAll();
     // Moves the caret (the anchor with it unless `extend`) and scrolls it into view.
     void MoveCaret(TextPosition caret, bool extend);
+    // Selects from `anchor` to `caret` (both clamped) as one move: the anchor is scrolled into
+    // view, then the caret, and screen readers hear only where it ended.
+    void SelectAndShow(TextPosition anchor, TextPosition caret);
     // Bytes of the selection as copied: the selected bytes, each line break counted once.
     std::uint64_t SelectedBytes() const;
     // What Copy puts on the clipboard: the selection decoded from Windows-1251, lines joined

@@ -51,7 +51,7 @@ void TMemo::TellMoved()
     // What the view shows is worked out only for a reader.
     if (m_access.Listening())
         m_access.Show(ReaderView());
-    m_access.Moved();
+    m_access.Moved(hasFocus());
 }
 
 void TMemo::TellListingChanged()

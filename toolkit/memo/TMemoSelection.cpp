@@ -31,6 +31,16 @@ void TMemo::MoveCaret(TextPosition caret, bool extend)
     SelectionChanged();
 }
 
+void TMemo::SelectAndShow(TextPosition anchor, TextPosition caret)
+{
+    const ReaderBatch batch(*this);
+    m_selection.MoveCaret(m_source, anchor, false);
+    EnsureCaretVisible();
+    m_selection.MoveCaret(m_source, caret, true);
+    EnsureCaretVisible();
+    SelectionChanged();
+}
+
 void TMemo::SelectionChanged()
 {
     viewport()->update();
