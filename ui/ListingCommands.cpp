@@ -48,15 +48,19 @@ ListingCommands::ListingCommands(QWidget& window, TMemo& memo, std::function<boo
     key(m_findAction->shortcut(), [this] { AskAndFind(); });
     key(QKeySequence(Qt::Key_F3), [this] { FindAgain(SearchDirection::Forward); });
     key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindAgain(SearchDirection::Backward); });
-    // The menu's items are enabled as the commands are when it opens; a close of the window
-    // during a search waits for it.
+    // The menu's items are enabled as the commands are when it opens (a right click opens it
+    // from the memo's viewport, the menu key from the memo); a close of the window during a
+    // search waits for it.
     memo.installEventFilter(this);
+    memo.viewport()->installEventFilter(this);
     window.installEventFilter(this);
 }
 
 bool ListingCommands::eventFilter(QObject* object, QEvent* event)
 {
-    if (object == &m_memo && event->type() == QEvent::ContextMenu) {
+    if ((object == &m_memo || object == m_memo.viewport()) &&
+        event->type() == QEvent::ContextMenu) {
+
         const bool enabled = Ready();
         m_goAction->setEnabled(enabled);
         m_findAction->setEnabled(enabled);

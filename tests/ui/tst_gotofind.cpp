@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTest>
+#include <optional>
 #include <string>
 
 using namespace combinations;
@@ -47,6 +49,8 @@ private slots:
     void refusesABadOrOutOfRangeNumber_data();
     void refusesABadOrOutOfRangeNumber();
     void theContextMenuOffersBothCommands();
+    void theMenuEnablesTheCommandsAsTheyStand_data();
+    void theMenuEnablesTheCommandsAsTheyStand();
     void findsAWholeLineAtOnce_data();
     void findsAWholeLineAtOnce();
     void findsATextForwardThenBackward();
@@ -208,6 +212,43 @@ void TestGoToFind::theContextMenuOffersBothCommands()
     WhenShown<GoToLineDialog>([](GoToLineDialog& dialog) { dialog.reject(); }, &seen);
     QTest::keyClick(Form1, Qt::Key_G, Qt::ControlModifier);
     QVERIFY(seen);
+}
+
+void TestGoToFind::theMenuEnablesTheCommandsAsTheyStand_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("right click") << true;
+    QTest::newRow("menu key") << false;
+}
+
+void TestGoToFind::theMenuEnablesTheCommandsAsTheyStand()
+{
+    QFETCH(bool, byMouse);
+    // The menu as a user opens it: a right click reaches the memo's viewport, the menu key the
+    // memo itself. The answer is whether both commands were enabled in it.
+    const auto open = [byMouse]() -> std::optional<bool> {
+        TMemo& memo = *Form1->Memo1;
+        QWidget* target = byMouse ? memo.viewport() : static_cast<QWidget*>(&memo);
+        const QPoint at = target->rect().center();
+        QContextMenuEvent event(byMouse ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard,
+                                at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+        std::optional<bool> enabled;
+        for (QMenu* menu : memo.findChildren<QMenu*>()) {
+            if (!menu->isVisible())
+                continue;
+            enabled = menu->actions().contains(Form1->Commands().GoToLineAction()) &&
+                      Form1->Commands().GoToLineAction()->isEnabled() &&
+                      Form1->Commands().FindAction()->isEnabled();
+            menu->close();
+        }
+        return enabled;
+    };
+    QCOMPARE(open(), std::optional(false)); // nothing listed yet
+    List(5);
+    QCOMPARE(open(), std::optional(true));
+    Memo().Lines()->StartRun(3);
+    QCOMPARE(open(), std::optional(false));
 }
 
 void TestGoToFind::findsAWholeLineAtOnce_data()
