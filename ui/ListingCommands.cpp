@@ -37,7 +37,7 @@ ListingCommands::ListingCommands(QWidget& window, TMemo& memo, std::function<boo
     m_goAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     m_findAction->setShortcut(QKeySequence::Find);
     connect(m_goAction, &QAction::triggered, this, &ListingCommands::GoToLine);
-    connect(m_findAction, &QAction::triggered, this, &ListingCommands::AskAndFind);
+    connect(m_findAction, &QAction::triggered, this, [this] { AskAndFind(); });
     memo.AddContextActions({m_goAction, m_findAction});
     const auto key = [this](const QKeySequence& keys, auto slot) {
         auto* shortcut = new QShortcut(keys, &m_window);
@@ -101,7 +101,7 @@ void ListingCommands::GoToLine()
     m_memo.setFocus(Qt::OtherFocusReason);
 }
 
-void ListingCommands::AskAndFind()
+void ListingCommands::AskAndFind(SearchDirection direction)
 {
     if (!Available())
         return;
@@ -109,13 +109,13 @@ void ListingCommands::AskAndFind()
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_query = dialog.Query();
-    Find(SearchDirection::Forward);
+    Find(direction);
 }
 
 void ListingCommands::FindAgain(SearchDirection direction)
 {
     if (m_query.bytes.empty()) {
-        AskAndFind();
+        AskAndFind(direction);
         return;
     }
     if (Available())

@@ -54,6 +54,7 @@ private slots:
     void findsAWholeLineAtOnce_data();
     void findsAWholeLineAtOnce();
     void findsATextForwardThenBackward();
+    void aFirstShiftF3FindsBackward();
     void wrapsPastTheEndOnlyWhenAsked();
     void notFoundIsSaid();
     void aTextTheEncodingCannotHoldIsRefused();
@@ -299,6 +300,34 @@ void TestGoToFind::findsATextForwardThenBackward()
     QCOMPARE(Memo().Anchor(), places[1]);
     QCOMPARE(Memo().Caret(), (TextPosition{places[1].line, places[1].offset + 4}));
     QVERIFY(CaretLineInView());
+}
+
+void TestGoToFind::aFirstShiftF3FindsBackward()
+{
+    // With no query yet, Shift+F3 asks for one and finds the previous match, as it does later.
+    List(5);
+    const std::vector<std::string> lines = ReferenceLines(5);
+    std::uint64_t last = 0;
+    for (std::uint64_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("(ab)") != std::string::npos)
+            last = i;
+    }
+    Memo().MoveCaret({Memo().Lines()->Count() - 1, 0}, false);
+    QObject watching; // a message instead of the match ends the test rather than hanging it
+    WhenShown<QMessageBox>(
+        [this](QMessageBox& box) {
+            m_told = box.text();
+            box.accept();
+        },
+        nullptr, &watching);
+    WhenShown<FindTextDialog>([](FindTextDialog& dialog) {
+        dialog.WrapBox()->setChecked(false);
+        Enter(*dialog.Field(), QStringLiteral("(ab)"));
+    });
+    Press(Qt::Key_F3, Qt::ShiftModifier);
+    QVERIFY2(m_told.isEmpty(), qPrintable(m_told));
+    QCOMPARE(Memo().Anchor(), (TextPosition{last, lines[last].rfind("(ab)")}));
+    QCOMPARE(SelectedText(), QStringLiteral("(ab)"));
 }
 
 void TestGoToFind::wrapsPastTheEndOnlyWhenAsked()
