@@ -60,7 +60,6 @@ bool ListingCommands::eventFilter(QObject* object, QEvent* event)
 {
     if ((object == &m_memo || object == m_memo.viewport()) &&
         event->type() == QEvent::ContextMenu) {
-
         const bool enabled = Ready();
         m_goAction->setEnabled(enabled);
         m_findAction->setEnabled(enabled);
@@ -146,7 +145,8 @@ void ListingCommands::Find(SearchDirection direction)
         } searchEnd{m_searching};
         const ListingSearch search(m_memo.Lines()->Listing());
         failure = ShortageOf("The search", [&] {
-            result = FindShowingProgress(search, request, m_cancel, m_query.text, &m_window);
+            result =
+                FindShowingProgress(search, request, m_cancel, ShownQuery(m_query.text), &m_window);
         });
     }
     if (m_closeAfterSearch) {
@@ -163,10 +163,11 @@ void ListingCommands::Find(SearchDirection direction)
         return;
     case SearchResult::Status::NotFound:
         QApplication::beep();
-        Tell(m_query.wrap ? QStringLiteral("Текст «%1» не найден.").arg(m_query.text)
-             : direction == SearchDirection::Forward
-                 ? QStringLiteral("Текст «%1» не найден до конца листинга.").arg(m_query.text)
-                 : QStringLiteral("Текст «%1» не найден до начала листинга.").arg(m_query.text));
+        Tell((m_query.wrap ? QStringLiteral("Текст «%1» не найден.")
+              : direction == SearchDirection::Forward
+                  ? QStringLiteral("Текст «%1» не найден до конца листинга.")
+                  : QStringLiteral("Текст «%1» не найден до начала листинга."))
+                 .arg(ShownQuery(m_query.text)));
         return;
     case SearchResult::Status::Found:
         break;

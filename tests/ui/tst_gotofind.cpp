@@ -12,10 +12,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <optional>
 #include <string>
@@ -59,6 +62,7 @@ private slots:
     void notFoundIsSaid();
     void aTextTheEncodingCannotHoldIsRefused();
     void aLongSearchShowsProgressAndCancels();
+    void aLongTextLeavesTheDialogsOnTheScreen();
     void aCloseDuringASearchStopsItFirst();
     void nothingToGoToOrFindIsRefused();
     void duringARunBothAreRefused();
@@ -421,6 +425,45 @@ void TestGoToFind::aLongSearchShowsProgressAndCancels()
     QVERIFY(!Commands().Searching());
     QCOMPARE(Memo().Caret(), (TextPosition{5, 0}));
     QVERIFY(Form1->isVisible());
+}
+
+void TestGoToFind::aLongTextLeavesTheDialogsOnTheScreen()
+{
+    // A long text (lines of large counts are hundreds of characters) is named in the search's
+    // progress and in the message after it: both stay within the screen, Cancel and the whole
+    // message in sight.
+    List(25);
+    Memo().MoveCaret({5, 0}, false);
+    const QString letters(300, u'a'); // in no line: each letter stands once in each
+    bool fits = false;
+    QString sizes;
+    WhenShown<QProgressDialog>([&](QProgressDialog& dialog) {
+        const QRect screen = dialog.screen()->availableGeometry();
+        QPushButton* cancel = dialog.findChild<QPushButton*>();
+        fits = cancel != nullptr && dialog.frameGeometry().width() <= screen.width() &&
+               screen.contains(cancel->mapToGlobal(cancel->rect().center()));
+        sizes = QStringLiteral("dialog %1 wide on a screen %2 wide")
+                    .arg(dialog.frameGeometry().width())
+                    .arg(screen.width());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    FindText(letters, true);
+    QVERIFY2(fits, qPrintable(sizes));
+
+    // A letter past the count's is only looked for in the report line: not found at once.
+    bool readable = false;
+    WhenShown<QMessageBox>([&](QMessageBox& box) {
+        const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QStringList words = box.text().split(u' ');
+        readable = label != nullptr;
+        for (const QString& word : words)
+            readable = readable && label->fontMetrics().horizontalAdvance(word) <= label->width();
+        m_told = box.text();
+        box.accept();
+    });
+    FindText(letters + u'z', true);
+    QVERIFY2(readable, qPrintable(m_told));
+    QVERIFY(m_told.startsWith(QStringLiteral("Текст «aaaa")));
 }
 
 void TestGoToFind::aCloseDuringASearchStopsItFirst()
