@@ -29,6 +29,16 @@ std::optional<std::string> ListingBytes(const QString& text, QString* unencodabl
     return std::nullopt;
 }
 
+QString ShownQuery(const QString& text)
+{
+    constexpr qsizetype Most = 40;
+    if (text.size() <= Most)
+        return text;
+    // A query holds Windows-1251's characters only: no surrogate pair is cut.
+    constexpr qsizetype Head = Most / 2;
+    return text.left(Head) + QChar(0x2026) + text.right(Most - Head - 1);
+}
+
 FindTextDialog::FindTextDialog(const FindQuery& last, QWidget* parent)
     : QDialog(parent), m_query(last), m_field(new QLineEdit(this)),
       m_wrap(new QCheckBox(QStringLiteral("Искать по кругу"), this)), m_refusal(new QLabel(this))

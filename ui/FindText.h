@@ -16,6 +16,10 @@ namespace combinations {
 // has no byte there, `unencodable` then holding the first such character.
 std::optional<std::string> ListingBytes(const QString& text, QString* unencodable = nullptr);
 
+// `text` as the messages and the progress name it: a long text (a line of a large count is
+// hundreds of characters) with its middle left out, so that they stay on the screen.
+QString ShownQuery(const QString& text);
+
 // What to find, as the find dialog asks for it.
 struct FindQuery {
     QString text;

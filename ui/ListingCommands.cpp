@@ -37,7 +37,7 @@ ListingCommands::ListingCommands(QWidget& window, TMemo& memo, std::function<boo
     m_goAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     m_findAction->setShortcut(QKeySequence::Find);
     connect(m_goAction, &QAction::triggered, this, &ListingCommands::GoToLine);
-    connect(m_findAction, &QAction::triggered, this, &ListingCommands::AskAndFind);
+    connect(m_findAction, &QAction::triggered, this, [this] { AskAndFind(); });
     memo.AddContextActions({m_goAction, m_findAction});
     const auto key = [this](const QKeySequence& keys, auto slot) {
         auto* shortcut = new QShortcut(keys, &m_window);
@@ -48,15 +48,18 @@ ListingCommands::ListingCommands(QWidget& window, TMemo& memo, std::function<boo
     key(m_findAction->shortcut(), [this] { AskAndFind(); });
     key(QKeySequence(Qt::Key_F3), [this] { FindAgain(SearchDirection::Forward); });
     key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindAgain(SearchDirection::Backward); });
-    // The menu's items are enabled as the commands are when it opens; a close of the window
-    // during a search waits for it.
+    // The menu's items are enabled as the commands are when it opens (a right click opens it
+    // from the memo's viewport, the menu key from the memo); a close of the window during a
+    // search waits for it.
     memo.installEventFilter(this);
+    memo.viewport()->installEventFilter(this);
     window.installEventFilter(this);
 }
 
 bool ListingCommands::eventFilter(QObject* object, QEvent* event)
 {
-    if (object == &m_memo && event->type() == QEvent::ContextMenu) {
+    if ((object == &m_memo || object == m_memo.viewport()) &&
+        event->type() == QEvent::ContextMenu) {
         const bool enabled = Ready();
         m_goAction->setEnabled(enabled);
         m_findAction->setEnabled(enabled);
@@ -97,7 +100,7 @@ void ListingCommands::GoToLine()
     m_memo.setFocus(Qt::OtherFocusReason);
 }
 
-void ListingCommands::AskAndFind()
+void ListingCommands::AskAndFind(SearchDirection direction)
 {
     if (!Available())
         return;
@@ -105,13 +108,13 @@ void ListingCommands::AskAndFind()
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_query = dialog.Query();
-    Find(SearchDirection::Forward);
+    Find(direction);
 }
 
 void ListingCommands::FindAgain(SearchDirection direction)
 {
     if (m_query.bytes.empty()) {
-        AskAndFind();
+        AskAndFind(direction);
         return;
     }
     if (Available())
@@ -142,7 +145,8 @@ void ListingCommands::Find(SearchDirection direction)
         } searchEnd{m_searching};
         const ListingSearch search(m_memo.Lines()->Listing());
         failure = ShortageOf("The search", [&] {
-            result = FindShowingProgress(search, request, m_cancel, m_query.text, &m_window);
+            result =
+                FindShowingProgress(search, request, m_cancel, ShownQuery(m_query.text), &m_window);
         });
     }
     if (m_closeAfterSearch) {
@@ -159,10 +163,11 @@ void ListingCommands::Find(SearchDirection direction)
         return;
     case SearchResult::Status::NotFound:
         QApplication::beep();
-        Tell(m_query.wrap ? QStringLiteral("Текст «%1» не найден.").arg(m_query.text)
-             : direction == SearchDirection::Forward
-                 ? QStringLiteral("Текст «%1» не найден до конца листинга.").arg(m_query.text)
-                 : QStringLiteral("Текст «%1» не найден до начала листинга.").arg(m_query.text));
+        Tell((m_query.wrap ? QStringLiteral("Текст «%1» не найден.")
+              : direction == SearchDirection::Forward
+                  ? QStringLiteral("Текст «%1» не найден до конца листинга.")
+                  : QStringLiteral("Текст «%1» не найден до начала листинга."))
+                 .arg(ShownQuery(m_query.text)));
         return;
     case SearchResult::Status::Found:
         break;

@@ -24,7 +24,8 @@ public:
     ListingCommands(QWidget& window, TMemo& memo, std::function<bool()> busy);
 
     void GoToLine();
-    void AskAndFind();
+    // Asks for the text, then finds it from the caret in `direction`.
+    void AskAndFind(SearchDirection direction = SearchDirection::Forward);
     // F3 and Shift+F3: the last query again, or the dialog when there is none yet.
     void FindAgain(SearchDirection direction);
 

@@ -13,11 +13,16 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <optional>
 #include <string>
 
 using namespace combinations;
@@ -49,15 +54,19 @@ private slots:
     void refusesABadOrOutOfRangeNumber_data();
     void refusesABadOrOutOfRangeNumber();
     void theContextMenuOffersBothCommands();
+    void theMenuEnablesTheCommandsAsTheyStand_data();
+    void theMenuEnablesTheCommandsAsTheyStand();
     void findsAWholeLineAtOnce_data();
     void findsAWholeLineAtOnce();
     void findsATextForwardThenBackward();
+    void aFirstShiftF3FindsBackward();
     void wrapsPastTheEndOnlyWhenAsked();
     void aScreenReaderHearsOnlyWhereItEnded_data();
     void aScreenReaderHearsOnlyWhereItEnded();
     void notFoundIsSaid();
     void aTextTheEncodingCannotHoldIsRefused();
     void aLongSearchShowsProgressAndCancels();
+    void aLongTextLeavesTheDialogsOnTheScreen();
     void aCloseDuringASearchStopsItFirst();
     void nothingToGoToOrFindIsRefused();
     void duringARunBothAreRefused();
@@ -223,6 +232,43 @@ void TestGoToFind::theContextMenuOffersBothCommands()
     QVERIFY(seen);
 }
 
+void TestGoToFind::theMenuEnablesTheCommandsAsTheyStand_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("right click") << true;
+    QTest::newRow("menu key") << false;
+}
+
+void TestGoToFind::theMenuEnablesTheCommandsAsTheyStand()
+{
+    QFETCH(bool, byMouse);
+    // The menu as a user opens it: a right click reaches the memo's viewport, the menu key the
+    // memo itself. The answer is whether both commands were enabled in it.
+    const auto open = [byMouse]() -> std::optional<bool> {
+        TMemo& memo = *Form1->Memo1;
+        QWidget* target = byMouse ? memo.viewport() : static_cast<QWidget*>(&memo);
+        const QPoint at = target->rect().center();
+        QContextMenuEvent event(byMouse ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard,
+                                at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+        std::optional<bool> enabled;
+        for (QMenu* menu : memo.findChildren<QMenu*>()) {
+            if (!menu->isVisible())
+                continue;
+            enabled = menu->actions().contains(Form1->Commands().GoToLineAction()) &&
+                      Form1->Commands().GoToLineAction()->isEnabled() &&
+                      Form1->Commands().FindAction()->isEnabled();
+            menu->close();
+        }
+        return enabled;
+    };
+    QCOMPARE(open(), std::optional(false)); // nothing listed yet
+    List(5);
+    QCOMPARE(open(), std::optional(true));
+    Memo().Lines()->StartRun(3);
+    QCOMPARE(open(), std::optional(false));
+}
+
 void TestGoToFind::findsAWholeLineAtOnce_data()
 {
     QTest::addColumn<int>("count");
@@ -271,6 +317,34 @@ void TestGoToFind::findsATextForwardThenBackward()
     QCOMPARE(Memo().Anchor(), places[1]);
     QCOMPARE(Memo().Caret(), (TextPosition{places[1].line, places[1].offset + 4}));
     QVERIFY(CaretLineInView());
+}
+
+void TestGoToFind::aFirstShiftF3FindsBackward()
+{
+    // With no query yet, Shift+F3 asks for one and finds the previous match, as it does later.
+    List(5);
+    const std::vector<std::string> lines = ReferenceLines(5);
+    std::uint64_t last = 0;
+    for (std::uint64_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("(ab)") != std::string::npos)
+            last = i;
+    }
+    Memo().MoveCaret({Memo().Lines()->Count() - 1, 0}, false);
+    QObject watching; // a message instead of the match ends the test rather than hanging it
+    WhenShown<QMessageBox>(
+        [this](QMessageBox& box) {
+            m_told = box.text();
+            box.accept();
+        },
+        nullptr, &watching);
+    WhenShown<FindTextDialog>([](FindTextDialog& dialog) {
+        dialog.WrapBox()->setChecked(false);
+        Enter(*dialog.Field(), QStringLiteral("(ab)"));
+    });
+    Press(Qt::Key_F3, Qt::ShiftModifier);
+    QVERIFY2(m_told.isEmpty(), qPrintable(m_told));
+    QCOMPARE(Memo().Anchor(), (TextPosition{last, lines[last].rfind("(ab)")}));
+    QCOMPARE(SelectedText(), QStringLiteral("(ab)"));
 }
 
 void TestGoToFind::wrapsPastTheEndOnlyWhenAsked()
@@ -451,6 +525,45 @@ void TestGoToFind::aLongSearchShowsProgressAndCancels()
     QVERIFY(!Commands().Searching());
     QCOMPARE(Memo().Caret(), (TextPosition{5, 0}));
     QVERIFY(Form1->isVisible());
+}
+
+void TestGoToFind::aLongTextLeavesTheDialogsOnTheScreen()
+{
+    // A long text (lines of large counts are hundreds of characters) is named in the search's
+    // progress and in the message after it: both stay within the screen, Cancel and the whole
+    // message in sight.
+    List(25);
+    Memo().MoveCaret({5, 0}, false);
+    const QString letters(300, u'a'); // in no line: each letter stands once in each
+    bool fits = false;
+    QString sizes;
+    WhenShown<QProgressDialog>([&](QProgressDialog& dialog) {
+        const QRect screen = dialog.screen()->availableGeometry();
+        QPushButton* cancel = dialog.findChild<QPushButton*>();
+        fits = cancel != nullptr && dialog.frameGeometry().width() <= screen.width() &&
+               screen.contains(cancel->mapToGlobal(cancel->rect().center()));
+        sizes = QStringLiteral("dialog %1 wide on a screen %2 wide")
+                    .arg(dialog.frameGeometry().width())
+                    .arg(screen.width());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    FindText(letters, true);
+    QVERIFY2(fits, qPrintable(sizes));
+
+    // A letter past the count's is only looked for in the report line: not found at once.
+    bool readable = false;
+    WhenShown<QMessageBox>([&](QMessageBox& box) {
+        const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QStringList words = box.text().split(u' ');
+        readable = label != nullptr;
+        for (const QString& word : words)
+            readable = readable && label->fontMetrics().horizontalAdvance(word) <= label->width();
+        m_told = box.text();
+        box.accept();
+    });
+    FindText(letters + u'z', true);
+    QVERIFY2(readable, qPrintable(m_told));
+    QVERIFY(m_told.startsWith(QStringLiteral("Текст «aaaa")));
 }
 
 void TestGoToFind::aCloseDuringASearchStopsItFirst()
