@@ -1,6 +1,7 @@
 #include "cli/AccessOptions.h"
 
 #include "index/ListingIndex.h"
+#include "text/CodePage1251.h"
 
 #include <cwchar>
 #include <langinfo.h>
@@ -139,6 +140,17 @@ std::optional<std::u32string> DecodeLocaleText(std::string_view text, std::strin
     if (locale == static_cast<locale_t>(nullptr))
         throw std::bad_alloc(); // the C locale always exists: only memory can be missing
     encoding = ::nl_langinfo_l(CODESET, locale);
+    if (encoding == "ANSI_X3.4-1968") {
+        // The C and POSIX locales are a byte's: every byte stands for itself, and a byte of
+        // 0x80 or above is taken for the listing's own (what the companion itself writes).
+        ::freelocale(locale);
+        std::u32string bytes;
+        for (const char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            bytes.push_back(b == Cp1251Unassigned ? Cp1251UnassignedChar : Cp1251Char(b));
+        }
+        return bytes;
+    }
     const locale_t previous = ::uselocale(locale);
     std::optional<std::u32string> decoded(std::in_place);
     std::mbstate_t state{};

@@ -49,6 +49,8 @@ private:
 // Decodes `text` from the encoding of the locale the environment names (LC_ALL, LC_CTYPE,
 // LANG), as a program that called setlocale(LC_ALL, "") would; the C locale where that names
 // none installed. Empty when `text` is not valid in it; `encoding` gets the encoding's name.
+// In the C locale (ASCII to the C library) bytes from 0x80 up are read as Windows-1251, the
+// listing's own bytes, so that any line the companion writes can be asked for there.
 std::optional<std::u32string> DecodeLocaleText(std::string_view text, std::string& encoding);
 
 } // namespace combinations

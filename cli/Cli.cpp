@@ -71,9 +71,10 @@ Options:
       --line=K       write line K alone, as --from=K --count=1 does.
       --index-of=TEXT
                      write the number of the line whose text (without CR LF) is TEXT,
-                     given in the locale's encoding. When TEXT is no line of the listing
-                     for N, or has a character that Windows-1251 lacks, say so on standard
-                     error and end with status 1.
+                     given in the locale's encoding (in the C locale, the listing's own
+                     bytes as they stand). When TEXT is no line of the listing for N, or
+                     has a character that Windows-1251 lacks, say so on standard error and
+                     end with status 1.
       --stat         write the listing's lines and bytes (its CR LFs counted, not the report
                      line) as "lines: L" and "bytes: B", or "more than 18446744073709551615"
                      where a figure passes 64 bits.

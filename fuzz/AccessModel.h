@@ -77,7 +77,8 @@ public:
 
     // The request for a listing on n letters, or false for a usage error: two kinds of
     // request, a line number or count of lines that is not decimal digits within 64 bits, line
-    // 0, a line beyond the listing, a text not valid in the C locale (ASCII).
+    // 0, a line beyond the listing. In the C locale every text is valid: its bytes are the
+    // listing's.
     bool Judge(std::int32_t n, AccessAsked& asked) const
     {
         const int kinds =
@@ -92,9 +93,8 @@ public:
         }
         if (m_indexOf) {
             asked.kind = AccessAsked::IndexOf;
-            asked.text = *m_indexOf;
-            return std::all_of(asked.text.begin(), asked.text.end(),
-                               [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            asked.text = *m_indexOf; // in the C locale, the listing's bytes as they stand
+            return true;
         }
         asked.kind = AccessAsked::Lines;
         const std::optional<std::string>& line = m_line ? m_line : m_from;

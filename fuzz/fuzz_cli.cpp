@@ -158,7 +158,8 @@ class Fixture {
 public:
     Fixture()
     {
-        // The text of --index-of is read in the locale's encoding: ASCII here.
+        // The text of --index-of is read in the locale's encoding: in the C locale, as the
+        // listing's bytes.
         setenv("LC_ALL", "C", 1);
         m_output = memfd_create("combinations-cli-output", MFD_CLOEXEC);
         const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");

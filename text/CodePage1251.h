@@ -14,6 +14,10 @@ namespace combinations {
 // output encoding would stand beside it, with its own encoder and its own report prefix.
 
 inline constexpr char16_t ReplacementChar = 0xFFFD;
+// The one byte of Windows-1251 with no character, and the control character of the same code
+// that WHATWG's decoders read it as (others, such as iconv, refuse it).
+inline constexpr unsigned char Cp1251Unassigned = 0x98;
+inline constexpr char16_t Cp1251UnassignedChar = 0x0098;
 
 namespace detail {
 
@@ -40,10 +44,11 @@ constexpr char16_t Cp1251Char(unsigned char b) noexcept
 }
 
 // The byte that stands for `c`, or none: Windows-1251 has no byte for most characters, nor for
-// ReplacementChar.
+// ReplacementChar. 0x98, which stands for no character, is the byte of U+0098, the character
+// that decoders following the WHATWG Encoding Standard give for it.
 constexpr std::optional<char> Cp1251Byte(char32_t c) noexcept
 {
-    if (c < 0x80)
+    if (c < 0x80 || c == Cp1251UnassignedChar)
         return static_cast<char>(c);
     if (c >= 0x0410 && c <= 0x044F) // А..я, 0xC0..0xFF in order
         return static_cast<char>(c - 0x0410 + 0xC0);

@@ -161,15 +161,23 @@ TEST_F(CliAccessTest, IndexOfNamesEveryLineAndRefusesWhatIsNone)
     }
     // Past "z" the letters are the bytes that follow, given in the locale's encoding: at 40
     // letters "\x7F" and Windows-1251's "Ђ Ѓ ‚ ѓ „ … † ‡ €" (0x80 to 0x88). From 56 letters
-    // on every line holds 0x98, which stands for no character: none of them can be named.
+    // on every line holds 0x98, which stands for no character: it is named as U+0098, what
+    // WHATWG's decoders read it as, and U+FFFD, which stands for any byte lost, names none.
+    auto withUnassigned = [](const std::string& bytes) {
+        std::string text;
+        for (const char c : bytes) {
+            text += c == '\x98' ? std::string("\xC2\x98") : DecodeCp1251ToUtf8({&c, 1});
+        }
+        return text;
+    };
     for (const auto& [n, k, found] :
          {std::tuple{40, "987654321987654321", true}, std::tuple{40, "1350851717672992089", true},
-          std::tuple{60, "5", false}}) {
+          std::tuple{60, "5", false}, std::tuple{60, "5", true}}) {
         const std::string count = std::to_string(n);
         ASSERT_EQ(Run({"--line", k, count}), ExitOk);
         const std::string bytes = m_out.substr(0, m_out.size() - 2);
         ASSERT_NE(bytes.find('\x80'), std::string::npos);
-        const std::string text = DecodeCp1251ToUtf8(bytes);
+        const std::string text = found ? withUnassigned(bytes) : DecodeCp1251ToUtf8(bytes);
         ASSERT_NE(text, bytes);
         EXPECT_EQ(Run({"--index-of", text, count}), found ? ExitOk : ExitNotALine) << m_err;
         EXPECT_EQ(m_out, found ? std::string(k) + "\n" : "");
@@ -177,12 +185,18 @@ TEST_F(CliAccessTest, IndexOfNamesEveryLineAndRefusesWhatIsNone)
             EXPECT_NE(m_err.find("U+FFFD has no byte in Windows-1251"), std::string::npos);
         }
     }
-    // Not valid in the locale's encoding, the POSIX locale's ASCII: no text at all.
+    // The POSIX locale's C library knows ASCII alone; there a byte from 0x80 up is the
+    // listing's own, so that a line the companion wrote is found from its bytes as they stand.
     ::setenv("LC_ALL", "POSIX", 1);
-    EXPECT_EQ(Run({"--index-of", "(a\xC3\xBC)", "3"}), ExitUsage);
-    EXPECT_NE(m_err.find("not valid ANSI_X3.4-1968"), std::string::npos) << m_err;
-    EXPECT_EQ(Run({"--index-of", "((ab)c)", "3"}), ExitOk);
-    EXPECT_EQ(m_out, "2\n");
+    for (const auto& [n, k] :
+         {std::pair{3, "2"}, std::pair{40, "987654321987654321"}, std::pair{150, "123456789"}}) {
+        const std::string count = std::to_string(n);
+        ASSERT_EQ(Run({"--line", k, count}), ExitOk);
+        const std::string bytes = m_out.substr(0, m_out.size() - 2);
+        EXPECT_EQ(Run({"--index-of", bytes, count}), ExitOk) << m_err;
+        EXPECT_EQ(m_out, std::string(k) + "\n");
+    }
+    EXPECT_EQ(Run({"--index-of", "(a\xC3\xBC)", "3"}), ExitNotALine); // "(aГј)"
 }
 
 // The listing's size from the index, exact where 64 bits hold it.

@@ -36,6 +36,8 @@ TEST_P(EveryByte, RoundTripsThroughItsCharacter)
     if (b == 0x98) {
         EXPECT_EQ(text[0], ReplacementChar);
         EXPECT_EQ(std::get<Unencodable>(encoded), (Unencodable{0, ReplacementChar}));
+        // The byte with no character is named by U+0098, as WHATWG's decoders read it.
+        EXPECT_EQ(std::get<std::string>(EncodeCp1251(u"\u0098")), Byte(b));
         return;
     }
     EXPECT_NE(text[0], ReplacementChar);
