@@ -13,18 +13,34 @@
 
 namespace combinations {
 
-std::optional<std::string> ListingBytes(const QString& text, QString* unencodable)
+std::optional<std::string> ListingBytes(const QString& text, std::uint32_t letters,
+                                        QString* refusal)
 {
-    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
-                                    static_cast<std::size_t>(text.size()));
-    std::variant<std::string, Unencodable> bytes = EncodeCp1251(units);
+    // Byte 0 is a letter from the 160th on ("a" is 97, and the letters wrap after 255).
+    constexpr std::uint32_t NulLetter = 160;
+    QString units = text;
+    if (units.contains(QChar(ReplacementChar))) {
+        if (letters >= NulLetter) {
+            if (refusal != nullptr)
+                *refusal = QStringLiteral("Знак «%1» в этом листинге стоит и за байт 0x98, и за "
+                                          "байт 0x00: какой из них искать, неизвестно.")
+                               .arg(QChar(ReplacementChar));
+            return std::nullopt;
+        }
+        units.replace(QChar(ReplacementChar), QChar(Cp1251UnassignedChar));
+    }
+    const std::u16string_view view(reinterpret_cast<const char16_t*>(units.utf16()),
+                                   static_cast<std::size_t>(units.size()));
+    std::variant<std::string, Unencodable> bytes = EncodeCp1251(view);
     if (auto* encoded = std::get_if<std::string>(&bytes))
         return std::move(*encoded);
     const Unencodable& missing = std::get<Unencodable>(bytes);
-    if (unencodable != nullptr) {
+    if (refusal != nullptr) {
         // A character beyond the Basic Multilingual Plane is named whole.
         const qsizetype at = static_cast<qsizetype>(missing.at);
-        *unencodable = text.mid(at, missing.character > 0xFFFF ? 2 : 1);
+        *refusal = QStringLiteral("Такой текст в листинге быть не может: знака «%1» нет в его "
+                                  "кодировке (Windows-1251).")
+                       .arg(units.mid(at, missing.character > 0xFFFF ? 2 : 1));
     }
     return std::nullopt;
 }
@@ -39,8 +55,8 @@ QString ShownQuery(const QString& text)
     return text.left(Head) + QChar(0x2026) + text.right(Most - Head - 1);
 }
 
-FindTextDialog::FindTextDialog(const FindQuery& last, QWidget* parent)
-    : QDialog(parent), m_query(last), m_field(new QLineEdit(this)),
+FindTextDialog::FindTextDialog(const FindQuery& last, std::uint32_t letters, QWidget* parent)
+    : QDialog(parent), m_query(last), m_letters(letters), m_field(new QLineEdit(this)),
       m_wrap(new QCheckBox(QStringLiteral("Искать по кругу"), this)), m_refusal(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Найти"));
@@ -84,16 +100,13 @@ void FindTextDialog::accept()
     const QString text = m_field->text();
     if (text.isEmpty())
         return;
-    QString missing;
-    if (std::optional<std::string> bytes = ListingBytes(text, &missing)) {
-        m_query = {text, std::move(*bytes), m_wrap->isChecked()};
+    QString refusal;
+    if (std::optional<std::string> bytes = ListingBytes(text, m_letters, &refusal)) {
+        m_query = {text, std::move(*bytes), m_letters, m_wrap->isChecked()};
         QDialog::accept();
         return;
     }
-    RefuseField(*m_field, *m_refusal,
-                QStringLiteral("Такой текст в листинге быть не может: знака «%1» нет в его "
-                               "кодировке (Windows-1251).")
-                    .arg(missing));
+    RefuseField(*m_field, *m_refusal, refusal);
 }
 
 } // namespace combinations

@@ -104,7 +104,7 @@ void ListingCommands::AskAndFind(SearchDirection direction)
 {
     if (!Available())
         return;
-    FindTextDialog dialog(m_query, &m_window);
+    FindTextDialog dialog(m_query, Letters(), &m_window);
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_query = dialog.Query();
@@ -121,8 +121,26 @@ void ListingCommands::FindAgain(SearchDirection direction)
         Find(direction);
 }
 
+std::uint32_t ListingCommands::Letters() const
+{
+    return m_memo.Lines()->Listing().Index().LetterCount();
+}
+
 void ListingCommands::Find(SearchDirection direction)
 {
+    // A text asked for before a run on another count is that listing's bytes: they are made
+    // again, as the dialog would make them.
+    if (m_query.letters != Letters()) {
+        QString refusal;
+        std::optional<std::string> bytes = ListingBytes(m_query.text, Letters(), &refusal);
+        if (!bytes) {
+            QApplication::beep();
+            Tell(refusal);
+            return;
+        }
+        m_query.bytes = std::move(*bytes);
+        m_query.letters = Letters();
+    }
     const LineSource& source = m_memo.Lines()->Source();
     const TextPosition start = std::min(m_memo.Anchor(), m_memo.Caret());
     const TextPosition end = std::max(m_memo.Anchor(), m_memo.Caret());

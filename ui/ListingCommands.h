@@ -43,6 +43,8 @@ private:
     // Ready(), or a beep.
     bool Available();
     void Find(SearchDirection direction);
+    // The letters of the listing shown.
+    std::uint32_t Letters() const;
     void Tell(const QString& text);
 
     QWidget& m_window;

@@ -65,6 +65,7 @@ private slots:
     void aScreenReaderHearsOnlyWhereItEnded();
     void notFoundIsSaid();
     void aTextTheEncodingCannotHoldIsRefused();
+    void aLineCopiedFromTheListingIsFoundWhateverItsBytes();
     void aLongSearchShowsProgressAndCancels();
     void aLongTextLeavesTheDialogsOnTheScreen();
     void aCloseDuringASearchStopsItFirst();
@@ -74,6 +75,8 @@ private slots:
 private:
     // The window's listing: every line of a run on `count` letters, then a report line.
     void List(int count);
+    // A run on `count` letters stopped after `reached` lines, then its report line.
+    void ListPart(int count, std::uint64_t reached);
     ListingCommands& Commands() { return Form1->Commands(); }
     TMemo& Memo() { return *Form1->Memo1; }
     // Asks the dialog for `text` and finds it forward, with wrapping as given.
@@ -114,9 +117,14 @@ void TestGoToFind::cleanup()
 
 void TestGoToFind::List(int count)
 {
+    ListPart(count, ListingIndex(count).Lines());
+}
+
+void TestGoToFind::ListPart(int count, std::uint64_t reached)
+{
     TMemoLines& lines = *Memo().Lines();
     lines.StartRun(count);
-    lines.AddReached(ListingIndex(count).Lines());
+    lines.AddReached(reached);
     lines.Add(std::string(ReportPrefixCp1251) + "0:0:0.001");
     QCoreApplication::sendPostedEvents();
 }
@@ -491,9 +499,46 @@ void TestGoToFind::aTextTheEncodingCannotHoldIsRefused()
     QCOMPARE(Memo().Anchor(), (TextPosition{Memo().Lines()->Count() - 1, 6}));
     QCOMPARE(SelectedText(), QStringLiteral("работы"));
 
-    QString missing;
-    QCOMPARE(ListingBytes(QStringLiteral("a😀b"), &missing), std::nullopt);
-    QCOMPARE(missing, QStringLiteral("😀"));
+    QString why;
+    QCOMPARE(ListingBytes(QStringLiteral("a😀b"), 5, &why), std::nullopt);
+    QVERIFY2(why.contains(QStringLiteral("«😀»")), qPrintable(why));
+}
+
+void TestGoToFind::aLineCopiedFromTheListingIsFoundWhateverItsBytes()
+{
+    // From 56 letters on every line holds 0x98, the code page's byte with no character, which
+    // the listing shows and copies as U+FFFD: a line copied from it is found all the same.
+    // (A run so long is stopped: its first thousand lines.)
+    ListPart(60, 1000);
+    const std::uint64_t line = 7;
+    Memo().MoveCaret({line, 0}, false);
+    Memo().MoveCaret({line, Memo().Lines()->Line(line).size()}, true);
+    const QString copied = SelectedText();
+    QVERIFY2(copied.contains(QChar(ReplacementChar)), qPrintable(copied));
+    Memo().MoveCaret({}, false);
+    FindText(copied, false);
+    QCOMPARE(Memo().Anchor(), (TextPosition{line, 0}));
+    QCOMPARE(SelectedText(), copied);
+    // As is a part of a line around it.
+    Memo().MoveCaret({}, false);
+    const QString part = copied.mid(copied.indexOf(QChar(ReplacementChar)) - 3, 6);
+    FindText(part, false);
+    QCOMPARE(SelectedText(), part);
+
+    // From 160 letters on byte 0 is shown as U+FFFD too: a text with one is refused, and
+    // says why; a query made before is made again for the new listing, and refused there.
+    ListPart(160, 1000);
+    m_told.clear();
+    WhenShown<QMessageBox>([this](QMessageBox& box) {
+        m_told = box.text();
+        box.accept();
+    });
+    Commands().FindAgain(SearchDirection::Forward);
+    QVERIFY2(m_told.contains(QStringLiteral("и за байт 0x98, и за байт 0x00")), qPrintable(m_told));
+    QString why;
+    QCOMPARE(ListingBytes(part, 160, &why), std::nullopt);
+    QCOMPARE(why, m_told);
+    QCOMPARE(ListingBytes(part, 159)->size(), 6u);
 }
 
 void TestGoToFind::aLongSearchShowsProgressAndCancels()
