@@ -28,8 +28,8 @@ TextPosition PositionAfter(const LineSource& source, std::uint64_t end)
 } // namespace
 
 ListingCommands::ListingCommands(QWidget& window, TMemo& memo, std::function<bool()> busy)
-    : QObject(&window), m_window(window), m_memo(memo), m_busy(std::move(busy)),
-      m_goAction(new QAction(QStringLiteral("Перейти к строке…"), this)),
+    : QObject(&window), m_window(window), m_memo(memo), m_viewport(memo.viewport()),
+      m_busy(std::move(busy)), m_goAction(new QAction(QStringLiteral("Перейти к строке…"), this)),
       m_findAction(new QAction(QStringLiteral("Найти…"), this))
 {
     // The actions are in the context menu only, where they show their keys; the keys are the
@@ -52,14 +52,13 @@ ListingCommands::ListingCommands(QWidget& window, TMemo& memo, std::function<boo
     // from the memo's viewport, the menu key from the memo); a close of the window during a
     // search waits for it.
     memo.installEventFilter(this);
-    memo.viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     window.installEventFilter(this);
 }
 
 bool ListingCommands::eventFilter(QObject* object, QEvent* event)
 {
-    if ((object == &m_memo || object == m_memo.viewport()) &&
-        event->type() == QEvent::ContextMenu) {
+    if ((object == &m_memo || object == m_viewport) && event->type() == QEvent::ContextMenu) {
         const bool enabled = Ready();
         m_goAction->setEnabled(enabled);
         m_findAction->setEnabled(enabled);

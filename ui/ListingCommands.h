@@ -49,6 +49,9 @@ private:
 
     QWidget& m_window;
     TMemo& m_memo;
+    // Kept, not asked for: events still come while the memo is being destroyed, when it can no
+    // longer be called.
+    QWidget* m_viewport;
     std::function<bool()> m_busy;
     QAction* m_goAction;
     QAction* m_findAction;
