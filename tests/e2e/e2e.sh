@@ -12,18 +12,16 @@ if [ $# -ne 3 ]; then
     echo "usage: $0 COMBINATIONS COMBINATIONS_CLI FAULT_SHIM" >&2
     exit 2
 fi
-for tool in Xvfb xdotool openbox wmctrl; do
+for tool in Xvfb xdotool openbox wmctrl xprop; do
     if ! command -v "$tool" >/dev/null; then
         echo "FAIL: $tool is not installed (./dev test installs it)" >&2
         exit 1
     fi
 done
 
-# Window titles are matched here, never with `xdotool search --name`: that reads WM_NAME, which
-# a program in the POSIX locale can only set with its Cyrillic lost, while the title the window
-# manager shows is _NET_WM_NAME (UTF-8), what `xdotool getwindowname` reads. The script itself
-# works in C.UTF-8 (built into glibc, so on every machine) so that bash matches those titles as
-# characters; the program runs in the caller's own locale.
+# Window titles are matched in bash (common.sh). The script works in C.UTF-8 (built into glibc,
+# so on every machine) so that bash matches those titles as characters; the program runs in the
+# caller's own locale.
 app_lc_all=${LC_ALL-}
 export LC_ALL=C.UTF-8
 
@@ -44,6 +42,9 @@ app_pid=
 
 cleanup() {
     local status=$?
+    if [ $status -ne 0 ] && [ -n "${DISPLAY:-}" ] && alive "$xvfb_pid"; then
+        echo "--- at the failure: $(visible_windows)"
+    fi
     for pid in $app_pid $wm_pid $xvfb_pid; do
         kill "$pid" 2>/dev/null || true
     done
@@ -60,28 +61,16 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# fail, alive, now_ms
+# fail, alive, now_ms, wait_for, and the program's windows
 source "$(dirname "$(realpath "$0")")/common.sh"
 
-step() { echo "== $*"; }
-
-# wait_for SECONDS WHAT COMMAND...: polls COMMAND every 50 ms until it succeeds; fails with
-# "timed out waiting for WHAT" after SECONDS, or at once when the program has died.
-wait_for() {
-    local seconds=$1 what=$2
-    shift 2
-    local deadline=$(($(now_ms) + seconds * 1000))
-    until "$@"; do
-        if [ -n "$app_pid" ] && ! alive "$app_pid"; then
-            "$@" && return 0 # it came true as the program ended
-            fail "the program ended while waiting for $what"
-        fi
-        if [ "$(now_ms)" -ge "$deadline" ]; then
-            fail "timed out after ${seconds}s waiting for $what"
-        fi
-        sleep 0.05
-    done
+current_step=
+step() {
+    current_step=$*
+    echo "== $*"
 }
+# A wait that timed out shows the windows it saw.
+seen() { [ -z "${DISPLAY:-}" ] || echo "; $(visible_windows)"; }
 
 # program_ended SECONDS WHAT: waits for the program to end and reaps it; its exit status goes
 # to $status.
@@ -93,21 +82,13 @@ program_ended() {
     app_pid=
 }
 
-title_of() { xdotool getwindowname "$1" 2>/dev/null; }
-# The visible windows whose title matches the bash pattern $1, one id a line.
-windows_titled() {
-    local id
-    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-        [[ "$(title_of "$id")" =~ $1 ]] && echo "$id"
-    done
-    return 0
-}
-
 # --- The X server and the window manager ----------------------------------------------------
 
 step "starting Xvfb and openbox"
 # Xvfb picks a free display number itself and writes it to fd 3 once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+# Without -noreset it would reset whenever its last client left, and refuse a client connecting
+# meanwhile: openbox, started while xprop asks for it, could be refused and end.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display_known() {
     alive "$xvfb_pid" || fail "Xvfb ended: $(cat "$tmp/xvfb.log")"
@@ -129,18 +110,13 @@ wm_pid=$!
 # A window mapped before the window manager has taken over the screen can stay unmapped.
 wm_ready() {
     alive "$wm_pid" || fail "openbox ended: $(cat "$tmp/openbox.log")"
-    if command -v xprop >/dev/null; then
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-    else
-        [ -n "$(windows_titled '^Openbox$')" ]
-    fi
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 wait_for 30 "openbox to manage the screen" wm_ready
 echo "display $DISPLAY"
 
 # --- Helpers over the windows ---------------------------------------------------------------
 
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 height_of() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: [0-9]*x//p'; }
 
 # The visible window with the save dialog's title whose kind matches: "file" (the file
@@ -310,6 +286,7 @@ step "closing the window during a run on 25 letters"
 enter_count 25
 press_go
 wait_for 60 "the progress in the title" running
+wait_for 10 "the window to have the focus for Alt+F4" active_is "$window"
 xdotool key alt+F4 # openbox: close the active window
 wait_dialog file
 xdotool key Escape
@@ -319,11 +296,14 @@ if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$tmp/app.log"; then
     fail "the sanitizers reported a fault"
 fi
 # With no session bus, the program starts none of its own for the display (D-Bus's autolaunch,
-# which needs dbus-x11's dbus-launch, would leave a dbus-daemon and ~/.dbus/ behind).
+# which needs dbus-x11's dbus-launch, would leave a dbus-daemon and ~/.dbus/ behind). Such a
+# daemon has the program's display and home; one of another test's, left over from a display
+# since ended whose number this one got again, has another home.
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
     [ ! -e "$HOME/.dbus" ] || fail "the program started a session bus of its own: $HOME/.dbus"
     for pid in $(pgrep -x dbus-daemon || true); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY"; then
+        environment=$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null) || continue
+        if grep -qx "DISPLAY=$DISPLAY" <<<"$environment" && grep -qxF "HOME=$HOME" <<<"$environment"; then
             fail "a dbus-daemon for $DISPLAY outlived the program (pid $pid)"
         fi
     done
@@ -331,9 +311,10 @@ fi
 
 # --- A save owns the window ----------------------------------------------------------------
 
-# Slow writes make a save of 588 MB last seconds. Clicks on Go meanwhile are dropped, not
-# replayed once the save has ended; the main window's close button (a close request from the
-# window manager) is answered once the save has ended.
+# Slow writes make a save of 588 MB last seconds, and a slow sync adds 1.5 s at its end, so that
+# a save is still running when it is checked on a busy machine. Clicks on Go meanwhile are
+# dropped, not replayed once the save has ended; the main window's close button (a close request
+# from the window manager) is answered once the save has ended.
 progress_shown() { [ -n "$(windows_titled '^Сохранение$')" ]; }
 no_progress() { [ -z "$(windows_titled '^Сохранение$')" ]; }
 save_slowly() {
@@ -348,7 +329,7 @@ save_slowly() {
 }
 step "Go clicked during a save"
 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD=$shim \
-    COMBINATIONS_FAULTS=slowwrite start_program
+    COMBINATIONS_FAULTS=slowwrite,slowsync start_program
 save_slowly
 panel_positions
 click_at "$go_x" "$go_y"
@@ -361,10 +342,12 @@ cmp -s <(head -n -1 "$tmp/owned.txt") <("$cli" 17 | head -n -1) || fail "the sav
 
 step "the main window's close button during a save"
 save_slowly
+closed_at=$(now_ms)
 wmctrl -i -c "$window"
 sleep 0.5
-progress_shown || fail "closing the main window ended the save's progress dialog"
+progress_shown || fail "closing the main window ended the save's progress dialog$(seen)"
 program_ended 120 "the program to end after the save"
+echo "ended $(($(now_ms) - closed_at)) ms after the close request"
 [ "$status" -eq 0 ] || fail "the program closed during a save ended with status $status"
 [ "$(head -n 1 "$tmp/owned.txt")" = $'(abcdefghijklmnopq)\r' ] || fail "the save before the close was lost: $(head -c 40 "$tmp/owned.txt" | od -c | head -3)"
 check_report_line "$tmp/owned.txt"

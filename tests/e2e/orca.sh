@@ -57,7 +57,9 @@ if [ -z "${ORCA_E2E_SESSION:-}" ]; then
     }
     trap cleanup EXIT
     trap 'exit 130' INT TERM
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    # -noreset: a server that resets when its last client leaves refuses a client connecting
+    # meanwhile, as openbox may while xprop asks for it.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 600); do
         grep -qE '^[0-9]+$' "$tmp/display" && break

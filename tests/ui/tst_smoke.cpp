@@ -42,7 +42,11 @@ void End(QProcess& process)
 }
 
 // An X server of the test's own: Xvfb picks a free display itself and names it once it
-// accepts connections.
+// accepts connections. Without -noreset the server resets each time its last client leaves,
+// and a client connecting meanwhile is refused: each X client asking for the window would
+// reset it until the program is connected, and a program slow to connect (a sanitizer build
+// on a busy machine) could be refused and end. What the server says goes to the test's own
+// standard error, which is read, so that it never fills a pipe and stops the server.
 class PrivateDisplay {
 public:
     ~PrivateDisplay() { End(m_server); }
@@ -50,15 +54,15 @@ public:
     // The reason when the server could not be started.
     std::optional<QString> Start()
     {
-        m_server.start(QStringLiteral("Xvfb"),
-                       {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24",
+                                                "-nolisten", "tcp", "-noreset"});
         if (!m_server.waitForStarted(10'000))
             return "Xvfb could not be started (./dev installs it): " + m_server.errorString();
         QByteArray said;
         while (!said.contains('\n')) {
             if (!m_server.waitForReadyRead(30'000))
-                return "Xvfb named no display: " +
-                       QString::fromLocal8Bit(m_server.readAllStandardError());
+                return QStringLiteral("Xvfb named no display (its messages are above)");
             said += m_server.readAllStandardOutput();
         }
         m_name = ':' + QString::fromLatin1(said.trimmed());
@@ -99,6 +103,29 @@ int Field(const QString& info, const QString& label)
                                    QStringLiteral(":\\s*(-?\\d+)"));
     const QRegularExpressionMatch match = field.match(info);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// What a running process waits in, each of its threads: its state and the kernel function it
+// sleeps in, from /proc.
+QString WhatItWaitsIn(qint64 pid)
+{
+    const QString task = QStringLiteral("/proc/%1/task").arg(pid);
+    QStringList threads;
+    for (const QString& id : QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(task + '/' + id + "/status");
+        QFile wchan(task + '/' + id + "/wchan");
+        QString state;
+        if (status.open(QIODevice::ReadOnly)) {
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("State:\\s*([^\\n]*)"))
+                    .match(QString::fromLatin1(status.readAll()));
+            state = match.captured(1);
+        }
+        const QString in =
+            wchan.open(QIODevice::ReadOnly) ? QString::fromLatin1(wchan.readAll()) : QString();
+        threads << QStringLiteral("%1 %2 in %3").arg(id, state, in.isEmpty() ? "?" : in);
+    }
+    return threads.isEmpty() ? QStringLiteral("no threads in ") + task : threads.join(u'\n');
 }
 
 } // namespace
@@ -162,10 +189,12 @@ void TestSmoke::windowAppearsAsDesigned()
     QElapsedTimer waited;
     waited.start();
     while (windows.isEmpty() && waited.elapsed() < 120'000) {
-        QVERIFY2(app.state() == QProcess::Running,
-                 qPrintable(QString("the program ended, exit code %1, stderr:\n%2")
-                                .arg(app.exitCode())
-                                .arg(QString::fromLocal8Bit(app.readAllStandardError()))));
+        QVERIFY2(
+            app.state() == QProcess::Running,
+            qPrintable(QString("the program ended (%1 %2), stderr:\n%3")
+                           .arg(app.exitStatus() == QProcess::CrashExit ? "signal" : "exit code")
+                           .arg(app.exitCode())
+                           .arg(QString::fromLocal8Bit(app.readAllStandardError()))));
         const ToolAnswer found =
             AskX(display.Name(), "xdotool", {"search", "--onlyvisible", "--pid", pid});
         // Until the window is there, the search fails.
@@ -178,9 +207,11 @@ void TestSmoke::windowAppearsAsDesigned()
             app.waitForReadyRead(50);
     }
     QVERIFY2(windows.size() == 1,
-             qPrintable(QString("the program's visible windows after %1 ms: %2; its stderr:\n%3")
+             qPrintable(QString("the program's visible windows after %1 ms: %2; its threads:\n%3\n"
+                                "its stderr:\n%4")
                             .arg(waited.elapsed())
-                            .arg(asked, QString::fromLocal8Bit(app.readAllStandardError()))));
+                            .arg(asked, WhatItWaitsIn(app.processId()),
+                                 QString::fromLocal8Bit(app.readAllStandardError()))));
 
     const ToolAnswer title = AskX(display.Name(), "xdotool", {"getwindowname", windows[0]});
     QVERIFY2(title.ok, qPrintable(title.out));
