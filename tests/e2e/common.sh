@@ -16,17 +16,26 @@ now_ms() { date +%s%3N; }
 # to show (its windows, say) defines it anew.
 seen() { :; }
 
+# What a wait cannot go on without, once it has ended, as a message; nothing while it runs.
+# The program ($app_pid) here; a script that waits on another process defines it anew.
+ended() {
+    if [ -n "${app_pid:-}" ] && ! alive "$app_pid"; then
+        echo "the program ended"
+    fi
+}
+
 # wait_for SECONDS WHAT COMMAND...: polls COMMAND every 50 ms until it succeeds; fails with
-# "timed out waiting for WHAT" and what was seen after SECONDS, or at once when the program
-# ($app_pid) has died.
+# "timed out waiting for WHAT" and what was seen after SECONDS, or at once when what it
+# watches has `ended`.
 wait_for() {
     local seconds=$1 what=$2
     shift 2
-    local deadline=$(($(now_ms) + seconds * 1000))
+    local deadline=$(($(now_ms) + seconds * 1000)) why
     until "$@"; do
-        if [ -n "${app_pid:-}" ] && ! alive "$app_pid"; then
-            "$@" && return 0 # it came true as the program ended
-            fail "the program ended while waiting for $what$(seen)"
+        why=$(ended)
+        if [ -n "$why" ]; then
+            "$@" && return 0 # it came true as that ended
+            fail "$why while waiting for $what$(seen)"
         fi
         if [ "$(now_ms)" -ge "$deadline" ]; then
             fail "timed out after ${seconds}s waiting for $what$(seen)"

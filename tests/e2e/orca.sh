@@ -121,17 +121,11 @@ said_since() {
 }
 mark() { wc -l <"$log"; }
 
-# await SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; fails when Orca ends, or with
-# "WHAT within SECONDS" when the time is up.
-await() {
-    local seconds=$1 what=$2
-    shift 2
-    local deadline=$(($(now_ms) + seconds * 1000))
-    until "$@"; do
-        alive "$orca_pid" || fail "Orca ended: $(tail -n 5 "$tmp/orca.out")"
-        [ "$(now_ms)" -lt "$deadline" ] || fail "$what within ${seconds}s"
-        sleep 0.1
-    done
+# The waits here (wait_for) are on Orca: they fail at once when it ends.
+ended() {
+    if [ -n "${orca_pid:-}" ] && ! alive "$orca_pid"; then
+        echo "Orca ended ($(tail -n 5 "$tmp/orca.out"))"
+    fi
 }
 # Not grep -q below: its early exit would fail the pipe (pipefail) while the log is read.
 said_matching() { said_since "$1" | grep -E -- "$2" >/dev/null; }
@@ -139,17 +133,17 @@ said_holding() { said_since "$1" | grep -F -- "$2" >/dev/null; }
 spoken_matching() { tail -n +"$(($1 + 1))" "$spoken" | grep -E -- "$2" >/dev/null; }
 
 # heard MARK SECONDS REGEX: waits until Orca says something matching REGEX after MARK.
-heard() { await "$2" "Orca did not say /$3/" said_matching "$1" "$3"; }
+heard() { wait_for "$2" "Orca to say /$3/" said_matching "$1" "$3"; }
 
 # spoke MARK SECONDS REGEX: waits until speech-dispatcher speaks a line matching REGEX after
 # line MARK of the spoken file (say-all goes to speech-dispatcher without Orca's log lines).
-spoke() { await "$2" "speech-dispatcher did not speak /$3/" spoken_matching "$1" "$3"; }
+spoke() { wait_for "$2" "speech-dispatcher to speak /$3/" spoken_matching "$1" "$3"; }
 
 # read_first MARK SECONDS LINE LISTING: waits until Orca says something holding LINE, a line of
 # the listing in the file LISTING, after MARK; fails if it said another of its lines first.
 read_first() {
     local from=$1 line=$3 listing=$4
-    await "$2" "Orca did not say the line $line" said_holding "$from" "$line"
+    wait_for "$2" "Orca to say the line $line" said_holding "$from" "$line"
     # The listing's other lines, but those that LINE holds.
     awk -v l="$line" '$0 != l && index(l, $0) == 0' "$listing" >"$tmp/others.txt"
     local other
