@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QString>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -58,6 +59,27 @@ inline void Enter(QLineEdit& field, const QString& text)
     else
         field.insert(text);
     QTest::keyClick(&field, Qt::Key_Return);
+}
+
+// What a dialog of type `Dialog`, opened by `open`, did with `typed` entered into its field:
+// whether it stayed open, and the refusal it showed (none before). Left open, it is closed.
+struct Refused {
+    bool stayedOpen = false;
+    QString refusal;
+};
+template <class Dialog>
+Refused EnterRefused(const QString& typed, const std::function<void()>& open)
+{
+    Refused refused;
+    WhenShown<Dialog>([&](Dialog& dialog) {
+        QVERIFY(dialog.Refusal().isEmpty());
+        Enter(*dialog.Field(), typed);
+        refused = {dialog.isVisible(), dialog.Refusal()};
+        if (refused.stayedOpen)
+            dialog.reject();
+    });
+    open();
+    return refused;
 }
 
 } // namespace combinations

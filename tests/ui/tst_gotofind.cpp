@@ -205,18 +205,9 @@ void TestGoToFind::refusesABadOrOutOfRangeNumber()
     QFETCH(QString, typed);
     List(5);
     Memo().MoveCaret({3, 2}, false);
-    QString refusal;
-    bool stayedOpen = false;
-    WhenShown<GoToLineDialog>([&](GoToLineDialog& dialog) {
-        QVERIFY(dialog.Refusal().isEmpty());
-        Enter(*dialog.Field(), typed);
-        stayedOpen = dialog.isVisible();
-        refusal = dialog.Refusal();
-        dialog.reject();
-    });
-    Commands().GoToLine();
-    QVERIFY(stayedOpen);
-    QVERIFY2(refusal.contains(QStringLiteral("от 1 до 28")), qPrintable(refusal));
+    const Refused refused = EnterRefused<GoToLineDialog>(typed, [this] { Commands().GoToLine(); });
+    QVERIFY(refused.stayedOpen);
+    QVERIFY2(refused.refusal.contains(QStringLiteral("от 1 до 28")), qPrintable(refused.refusal));
     QCOMPARE(Memo().Caret(), (TextPosition{3, 2}));
 }
 
@@ -479,18 +470,11 @@ void TestGoToFind::notFoundIsSaid()
 void TestGoToFind::aTextTheEncodingCannotHoldIsRefused()
 {
     List(5);
-    QString refusal;
-    bool stayedOpen = false;
-    WhenShown<FindTextDialog>([&](FindTextDialog& dialog) {
-        Enter(*dialog.Field(), QStringLiteral("ab☺"));
-        stayedOpen = dialog.isVisible();
-        refusal = dialog.Refusal();
-        dialog.reject();
-    });
-    Commands().AskAndFind();
-    QVERIFY(stayedOpen);
-    QVERIFY2(refusal.contains(QStringLiteral("«☺»")), qPrintable(refusal));
-    QVERIFY(refusal.contains(QStringLiteral("Windows-1251")));
+    const Refused refused =
+        EnterRefused<FindTextDialog>(QStringLiteral("ab☺"), [this] { Commands().AskAndFind(); });
+    QVERIFY(refused.stayedOpen);
+    QVERIFY2(refused.refusal.contains(QStringLiteral("«☺»")), qPrintable(refused.refusal));
+    QVERIFY(refused.refusal.contains(QStringLiteral("Windows-1251")));
     QVERIFY(Commands().LastQuery().text.isEmpty());
 
     // Cyrillic is held, so it is searched for: the report line has it.
