@@ -16,8 +16,8 @@ namespace combinations {
 std::optional<std::string> ListingBytes(const QString& text, std::uint32_t letters,
                                         QString* refusal)
 {
-    // Byte 0 is a letter from the 160th on ("a" is 97, and the letters wrap after 255).
-    constexpr std::uint32_t NulLetter = 160;
+    // Byte 0 is a letter from the 160th on: the letters count up from "a" and wrap after 255.
+    constexpr std::uint32_t NulLetter = 256 - 'a' + 1;
     QString units = text;
     if (units.contains(QChar(ReplacementChar))) {
         if (letters >= NulLetter) {
