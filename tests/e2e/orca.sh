@@ -246,8 +246,9 @@ key Tab
 heard "$task_mark" 10 '^Число букв 3 spin button\.$'
 key Tab
 heard "$task_mark" 10 '^Комбинации read only text\.$'
+m=$(mark)
 key Tab
-heard "$(mark)" 10 '^Go push button\.$'
+heard "$m" 10 '^Go push button\.$'
 report
 
 # count N: from the Go button, into the count field, N typed over its text, back to Go.
@@ -266,8 +267,9 @@ count 4
 key space
 prompted "$task_mark" 60
 quiet 0.5
+m=$(mark)
 key Escape
-heard "$(mark)" 10 '^Go push button\.$'
+heard "$m" 10 '^Go push button\.$'
 key Tab Tab
 heard "$task_mark" 10 '^Комбинации read only text\.$'
 quiet 0.5
@@ -299,10 +301,12 @@ count 20
 key space
 prompted "$task_mark" 120
 quiet 0.5
+m=$(mark)
 key Escape
-heard "$(mark)" 10 '^Go push button\.$'
+heard "$m" 10 '^Go push button\.$'
+m=$(mark)
 key Tab Tab
-heard "$(mark)" 10 '^Комбинации read only text\.$'
+heard "$m" 10 '^Комбинации read only text\.$'
 quiet 1
 line_regex='t\)+$' # a line of 20 letters ends in "t)", Orca may count the repeated brackets
 for press in Prior Prior Prior Prior Prior Prior Prior Prior Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up; do
@@ -337,8 +341,9 @@ title=$(xdotool getactivewindow getwindowname 2>/dev/null || true)
 key Escape # stops the run
 prompted "$m" 60
 quiet 0.5
+m=$(mark)
 key Escape
-heard "$(mark)" 10 '^Go push button\.$'
+heard "$m" 10 '^Go push button\.$'
 report
 
 task "a save done with the keyboard alone"
