@@ -71,7 +71,8 @@ BlockRun::BlockRun(std::int32_t count, const BlockRunOptions& asked)
     const unsigned workers = ThreadsFor(m_index, options);
     if (workers != 0) {
         m_parallel = std::make_unique<ParallelBlocks>(m_index, m_templates, workers, options.path,
-                                                      options.blockBytes, options.discardsText);
+                                                      options.blockBytes, options.discardsText,
+                                                      options.workerNiceness);
     }
     m_buffer.reset(new char[m_capacity]);
 }

@@ -20,6 +20,9 @@ struct BlockRunOptions {
     // piece by piece into a buffer that stays in the core's cache, and the sink gets the
     // block's counts through AddDiscarded instead of its text.
     bool discardsText = false;
+    // Added to the workers' nice value (the calling thread keeps its own): a run in a window
+    // gives way to the desktop and to a screen reader, whose answers to a key have 100 ms.
+    int workerNiceness = 0;
 };
 
 // Pieces of a block whose text is not kept: small enough to stay in a core's own cache.

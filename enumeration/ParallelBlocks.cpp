@@ -7,6 +7,9 @@
 #include <exception>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace combinations::detail {
 
 namespace {
@@ -29,12 +32,24 @@ bool WaitFor(const std::atomic<std::uint32_t>& a, std::uint32_t value,
     }
 }
 
+// Adds `by` to the calling thread's nice value; Linux keeps one for each thread. A thread that
+// may not change it runs as it is: the run's result is the same, only its share of the cores
+// differs.
+void GiveWay(int by) noexcept
+{
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, self, std::min(now + by, 19));
+}
+
 } // namespace
 
 ParallelBlocks::ParallelBlocks(const ListingIndex& index, const SubtreeTemplates& templates,
                                unsigned workers, KernelPath path, std::size_t blockBytes,
-                               bool discardsText)
-    : m_blockBytes(blockBytes), m_pieceCapacity(0)
+                               bool discardsText, int workerNiceness)
+    : m_blockBytes(blockBytes), m_pieceCapacity(0), m_workerNiceness(workerNiceness)
 {
     m_chunks = (index.TextBytes() + blockBytes - 1) / blockBytes;
     if (workers > m_chunks)
@@ -74,6 +89,8 @@ void ParallelBlocks::Fill(LineKernel& kernel, Slot& slot, std::uint64_t chunk) c
 
 void ParallelBlocks::Work(LineKernel& kernel)
 {
+    if (m_workerNiceness > 0)
+        GiveWay(m_workerNiceness);
     for (;;) {
         const std::uint64_t chunk = m_next.fetch_add(1);
         if (chunk >= m_chunks)

@@ -22,7 +22,8 @@ class ParallelBlocks {
 public:
     // Takes every buffer and kernel up front; starts no thread yet.
     ParallelBlocks(const ListingIndex& index, const SubtreeTemplates& templates, unsigned workers,
-                   KernelPath path, std::size_t blockBytes, bool discardsText = false);
+                   KernelPath path, std::size_t blockBytes, bool discardsText = false,
+                   int workerNiceness = 0);
     ~ParallelBlocks();
     ParallelBlocks(const ParallelBlocks&) = delete;
     ParallelBlocks& operator=(const ParallelBlocks&) = delete;
@@ -57,6 +58,7 @@ private:
     std::size_t m_blockBytes;
     std::size_t m_capacity;
     std::size_t m_pieceCapacity; // with discardsText, else 0
+    int m_workerNiceness;
     std::uint64_t m_chunks;
     std::vector<std::unique_ptr<LineKernel>> m_kernels;
     std::unique_ptr<Slot[]> m_slots;

@@ -47,6 +47,9 @@ public:
         // Each block is still made piece by piece in a cache-sized buffer; larger blocks only
         // mean fewer handoffs, and the event passes still come many times a second.
         options.blockBytes = std::size_t{8} << 20;
+        // The workers take what the desktop leaves: with a screen reader, a key waits for
+        // the reader's answer (Qt gives it 100 ms) and goes to the window without it.
+        options.workerNiceness = 10;
         return options;
     }
     void ProcessMessages() override

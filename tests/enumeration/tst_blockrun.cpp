@@ -4,7 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace combinations;
 using detail::BlockRun;
@@ -218,6 +228,76 @@ TEST(BlockRun, WorkersThatCannotStartLeaveTheWholeRunToTheCallingThread)
         EXPECT_EQ(run.Run(sink), ListingIndex(12).Lines());
     }
     EXPECT_EQ(sink.text, ReferenceText(12));
+}
+
+// The nice value of each thread of this process, by thread id, as the kernel reports it.
+std::map<pid_t, int> NiceByThread()
+{
+    std::map<pid_t, int> nice;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // After the name in parentheses: the state (field 3) and on to the nice value (19).
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i < 19; ++i)
+            fields >> field;
+        int value = 0;
+        fields >> value;
+        nice[static_cast<pid_t>(std::stoi(task.path().filename().string()))] = value;
+    }
+    return nice;
+}
+
+// At its first event pass, waits until every worker has the nice value `expected` (or 10 s
+// have gone by) and keeps what each thread had then. A worker sets its own at its start, which
+// can come after that of the block the pass follows.
+class NiceSink : public TextSink {
+public:
+    NiceSink(BlockRunOptions options, int expected) : TextSink(options), m_expected(expected) {}
+    void ProcessMessages() override
+    {
+        TextSink::ProcessMessages();
+        if (!seen.empty())
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            seen = NiceByThread();
+            if (seen.size() == 5 && std::all_of(seen.begin(), seen.end(), [&](const auto& t) {
+                    return t.first == gettid() || t.second == m_expected;
+                }))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (std::chrono::steady_clock::now() < deadline);
+    }
+    std::map<pid_t, int> seen;
+
+private:
+    int m_expected;
+};
+
+TEST(BlockRun, WorkersGiveWayByTheNicenessAskedAndTheCallingThreadKeepsItsOwn)
+{
+    const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    ASSERT_LT(own, 19) << "this test needs a nice value below the largest";
+    for (const int niceness : {0, 5, 40}) {
+        BlockRunOptions options{4, KernelPath::Best, SmallBlocks};
+        options.workerNiceness = niceness;
+        const int expected = std::min(own + niceness, 19);
+        NiceSink sink(options, expected);
+        BlockRun run(12, sink.Options());
+        ASSERT_EQ(run.Workers(), 4u);
+        run.Run(sink);
+        ASSERT_EQ(sink.seen.size(), 5u) << "the calling thread and 4 workers";
+        for (const auto& [thread, nice] : sink.seen) {
+            if (thread == gettid())
+                EXPECT_EQ(nice, own) << "the calling thread";
+            else
+                EXPECT_EQ(nice, expected) << "worker " << thread << ", niceness " << niceness;
+        }
+        EXPECT_EQ(sink.text, ReferenceText(12));
+    }
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), own);
 }
 
 TEST(BlockRun, RefusesACountAboveTheLargest)
