@@ -1,5 +1,7 @@
 #include "ui/FieldRefusal.h"
 
+#include "toolkit/memo/ReaderNote.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -17,6 +19,8 @@ void RefuseField(QLineEdit& field, QLabel& label, const QString& why)
     field.setFocus();
     QAccessibleEvent refused(&label, QAccessible::Alert);
     QAccessible::updateAccessibility(&refused);
+    // Qt passes no alert on to readers: the reason is told as a note of the dialog too.
+    ReaderNote::Tell(field, why);
 }
 
 } // namespace combinations

@@ -1,6 +1,7 @@
 #include "ui/FindText.h"
 
 #include "text/CodePage1251.h"
+#include "toolkit/memo/ReaderNote.h"
 #include "ui/FieldRefusal.h"
 
 #include <QCheckBox>
@@ -59,6 +60,7 @@ FindTextDialog::FindTextDialog(const FindQuery& last, std::uint32_t letters, QWi
     : QDialog(parent), m_query(last), m_letters(letters), m_field(new QLineEdit(this)),
       m_wrap(new QCheckBox(QStringLiteral("Искать по кругу"), this)), m_refusal(new QLabel(this))
 {
+    ReaderNote::In(*this);
     setWindowTitle(QStringLiteral("Найти"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* prompt = new QLabel(QStringLiteral("Что искать:"), this);

@@ -1,5 +1,6 @@
 #include "ui/GoToLine.h"
 
+#include "toolkit/memo/ReaderNote.h"
 #include "ui/FieldRefusal.h"
 
 #include <QDialogButtonBox>
@@ -39,6 +40,7 @@ GoToLineDialog::GoToLineDialog(std::uint64_t count, std::uint64_t current, QWidg
     : QDialog(parent), m_count(count), m_field(new QLineEdit(this)), m_refusal(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Перейти к строке"));
+    ReaderNote::In(*this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* prompt =
         new QLabel(QStringLiteral("Номер строки (от 1 до %1):").arg(GroupedNumber(count)), this);

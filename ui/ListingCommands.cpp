@@ -1,6 +1,7 @@
 #include "ui/ListingCommands.h"
 
 #include "search/ListingSearch.h"
+#include "toolkit/memo/ReaderNote.h"
 #include "toolkit/memo/TMemo.h"
 #include "ui/FindProgress.h"
 #include "ui/GoToLine.h"
@@ -11,7 +12,6 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QShortcut>
-#include <QToolTip>
 
 namespace combinations {
 
@@ -196,11 +196,9 @@ void ListingCommands::Find(SearchDirection direction)
     m_memo.SelectAndShow(from, to);
     m_memo.setFocus(Qt::OtherFocusReason);
     if (result.wrapped) {
-        QToolTip::showText(m_memo.mapToGlobal(m_memo.rect().center()),
-                           direction == SearchDirection::Forward
-                               ? QStringLiteral("Поиск продолжен с начала листинга.")
-                               : QStringLiteral("Поиск продолжен с конца листинга."),
-                           &m_memo);
+        ShowNote(m_memo, direction == SearchDirection::Forward
+                             ? QStringLiteral("Поиск продолжен с начала листинга.")
+                             : QStringLiteral("Поиск продолжен с конца листинга."));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "enumeration/Combinations.h"
 #include "toolkit/Application.h"
 #include "toolkit/FileSave.h"
+#include "toolkit/memo/ReaderNote.h"
 #include "ui/AppIcon.h"
 #include "ui/ListingCommands.h"
 #include "ui/Shortage.h"
@@ -97,6 +98,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm
     CSpinEdit1 = m_ui->CSpinEdit1;
     m_caption = windowTitle();
     m_readerProgress = new ReaderProgress(*this, *Panel1, QStringLiteral("Ход перечисления"));
+    ReaderNote::In(*this); // for the notes of the listing: a find that wraps, a copy refused
 
     // The parts of the form that the designer file cannot hold.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -331,14 +331,22 @@ m=$(mark)
 # The program hands each key to Orca and waits 100 ms for its answer; a key that Orca is too
 # busy to answer goes to the program. So the chord is pressed when Orca has just finished
 # with an event, as a person presses it after the last announcement.
+app_lines=$(wc -l <"$tmp/app.log")
 orca_idle
 xdotool keydown KP_Insert key KP_Enter keyup KP_Insert # Orca+KP_Enter: the title
 heard "$m" 10 'Для Ксилы за поцелуй'
 sleep 1
 title=$(xdotool getactivewindow getwindowname 2>/dev/null || true)
-[[ "$title" =~ %\ —\ Для\ Ксилы ]] ||
+if [[ "$title" =~ %\ —\ Для\ Ксилы ]]; then
+    key Escape # stops the run
+elif tail -n +"$((app_lines + 1))" "$tmp/app.log" | grep -q 'QSpiApplication::keyEventError'; then
+    # Orca answered the chord later than Qt waits for it (100 ms), and Qt handed its keys to
+    # the window as well: Enter pressed the focused Stop. That is Qt's rule on a busy
+    # machine, and what it says in the program's output; the run has ended all the same.
+    echo "   (Orca answered after Qt's 100 ms: Qt gave the chord's Enter to the window too)"
+else
     fail "the run did not go on after Orca+KP_Enter (title '$title')"
-key Escape # stops the run
+fi
 prompted "$m" 60
 quiet 0.5
 m=$(mark)

@@ -1,6 +1,8 @@
 #include "tests/memo/MemoFixtures.h"
+#include "toolkit/memo/ReaderNote.h"
 #include "toolkit/memo/TMemo.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -93,6 +95,7 @@ private slots:
     void actionsFollowTheSelection();
     void mouseSelectionIsOfferedForMiddleClick();
     void copyIsRefusedOverTheLimit();
+    void aNoteIsANotificationThatShowsEachTimeItIsTold();
     void keyboardSelection();
     void keysAndWheelScroll();
     void mouseSelection();
@@ -645,6 +648,9 @@ void TestMemo::copyIsRefusedOverTheLimit()
     // Said, not only beeped.
     QVERIFY(QToolTip::isVisible());
     QVERIFY2(QToolTip::text().contains(QStringLiteral("64 МБ")), qPrintable(QToolTip::text()));
+    const ReaderNote* note = ReaderNote::Of(*memo.window());
+    QVERIFY(note);
+    QCOMPARE(note->Text(), QToolTip::text()); // and told to screen readers
 
     // At the limit exactly the copy goes through; one byte over, it does not.
     memo.Lines()->Clear();
@@ -804,4 +810,27 @@ void TestMemo::selectionIsPainted()
 }
 
 QTEST_MAIN(TestMemo)
+// What a screen reader meets of a note: a notification of the window, named with the note,
+// told each time (Orca speaks a notification as it comes to show), hidden before the first.
+void TestMemo::aNoteIsANotificationThatShowsEachTimeItIsTold()
+{
+    QWidget window;
+    QWidget field(&window);
+    ReaderNote& note = ReaderNote::In(window);
+    QCOMPARE(&ReaderNote::In(window), &note);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&note);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Notification);
+    QVERIFY(iface->state().invisible);
+    QVERIFY(QAccessible::queryAccessibleInterface(&window)->indexOfChild(iface) >= 0);
+
+    QSignalSpy told(&note, &ReaderNote::told);
+    ReaderNote::Tell(field, QStringLiteral("Поиск продолжен с начала листинга."));
+    ReaderNote::Tell(field, QStringLiteral("Поиск продолжен с начала листинга."));
+    QCOMPARE(told.count(), 2); // the same note twice is said twice
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Поиск продолжен с начала листинга."));
+    QVERIFY(!iface->state().invisible);
+    QVERIFY(note.isHidden()); // nothing on the screen
+}
+
 #include "tst_memo.moc"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/memo/ReaderNote.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QString>
@@ -66,6 +68,7 @@ inline void Enter(QLineEdit& field, const QString& text)
 struct Refused {
     bool stayedOpen = false;
     QString refusal;
+    QString toldReaders; // the reader note of the dialog after the refusal
 };
 template <class Dialog>
 Refused EnterRefused(const QString& typed, const std::function<void()>& open)
@@ -74,7 +77,8 @@ Refused EnterRefused(const QString& typed, const std::function<void()>& open)
     WhenShown<Dialog>([&](Dialog& dialog) {
         QVERIFY(dialog.Refusal().isEmpty());
         Enter(*dialog.Field(), typed);
-        refused = {dialog.isVisible(), dialog.Refusal()};
+        const ReaderNote* note = ReaderNote::Of(dialog);
+        refused = {dialog.isVisible(), dialog.Refusal(), note ? note->Text() : QString()};
         if (refused.stayedOpen)
             dialog.reject();
     });

@@ -208,6 +208,8 @@ void TestGoToFind::refusesABadOrOutOfRangeNumber()
     const Refused refused = EnterRefused<GoToLineDialog>(typed, [this] { Commands().GoToLine(); });
     QVERIFY(refused.stayedOpen);
     QVERIFY2(refused.refusal.contains(QStringLiteral("от 1 до 28")), qPrintable(refused.refusal));
+    // Screen readers hear the reason too, not only the beep.
+    QCOMPARE(refused.toldReaders, refused.refusal);
     QCOMPARE(Memo().Caret(), (TextPosition{3, 2}));
 }
 
@@ -361,10 +363,19 @@ void TestGoToFind::wrapsPastTheEndOnlyWhenAsked()
     QVERIFY2(m_told.contains(QStringLiteral("не найден до конца")), qPrintable(m_told));
     QCOMPARE(Memo().Caret(), (TextPosition{last, 0}));
 
+    // The wrap is shown as a tooltip, and told to screen readers as a note of the window;
+    // a find that does not wrap tells nothing.
+    QStringList notes;
+    QObject::connect(&ReaderNote::In(*Form1), &ReaderNote::told,
+                     [&notes](const QString& text) { notes << text; });
     FindText(needle, true);
     QCOMPARE(Memo().Anchor(), (TextPosition{0, 0}));
     QCOMPARE(SelectedText(), needle);
     QVERIFY(Commands().LastQuery().wrap);
+    QCOMPARE(notes, QStringList{QStringLiteral("Поиск продолжен с начала листинга.")});
+    Memo().MoveCaret({0, 0}, false);
+    FindText(needle, true);
+    QCOMPARE(notes.size(), 1);
 }
 
 void TestGoToFind::aScreenReaderHearsOnlyWhereItEnded_data()
@@ -475,6 +486,7 @@ void TestGoToFind::aTextTheEncodingCannotHoldIsRefused()
     QVERIFY(refused.stayedOpen);
     QVERIFY2(refused.refusal.contains(QStringLiteral("«☺»")), qPrintable(refused.refusal));
     QVERIFY(refused.refusal.contains(QStringLiteral("Windows-1251")));
+    QCOMPARE(refused.toldReaders, refused.refusal);
     QVERIFY(Commands().LastQuery().text.isEmpty());
 
     // Cyrillic is held, so it is searched for: the report line has it.

@@ -2,12 +2,12 @@
 #include "toolkit/memo/TMemo.h"
 
 #include "text/Units.h"
+#include "toolkit/memo/ReaderNote.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QToolTip>
 
 namespace combinations {
 
@@ -70,12 +70,10 @@ void TMemo::CopyToClipboard()
     // Over the limit the copy is refused outright: a cut-off copy would pass for the whole.
     if (SelectedBytes() > m_copyLimit) {
         QApplication::beep();
-        QToolTip::showText(mapToGlobal(rect().center()),
-                           QStringLiteral("Не скопировано: выделено %1 МБ, а копировать можно "
-                                          "не больше %2 МБ.")
-                               .arg(MegabytesUp(SelectedBytes()))
-                               .arg(MegabytesUp(m_copyLimit)),
-                           this);
+        ShowNote(*this, QStringLiteral("Не скопировано: выделено %1 МБ, а копировать можно "
+                                       "не больше %2 МБ.")
+                            .arg(MegabytesUp(SelectedBytes()))
+                            .arg(MegabytesUp(m_copyLimit)));
         return;
     }
     QGuiApplication::clipboard()->setText(SelectedText());
