@@ -401,6 +401,35 @@ read_first "$m" 10 "$found" "$listing"
 quiet 0.5
 report
 
+task "Ctrl+G, 0, Enter: the refusal's reason is heard"
+key ctrl+g
+heard "$task_mark" 10 '^Номер строки \(от 1 до [0-9]+\): text\.$'
+quiet 0.5
+xdotool type --delay 60 0
+quiet 0.5
+m=$(mark)
+key Return
+heard "$m" 10 'Нет строки «0»: введите номер от 1 до [0-9]+\.'
+quiet 0.5
+m=$(mark)
+key Escape
+heard "$m" 10 '^Комбинации read only text\.$'
+quiet 0.5
+report
+
+task "Ctrl+F for the first line from further down: the wrap is heard"
+key ctrl+f
+heard "$task_mark" 10 '^Что искать: text\.$'
+quiet 0.5
+key ctrl+a
+xdotool type --delay 60 "$(head -n 1 "$listing")"
+quiet 0.5
+m=$(mark)
+key Return
+heard "$m" 10 'Поиск продолжен с начала листинга\.'
+quiet 0.5
+report
+
 [ -s "$spoken" ] || fail "speech-dispatcher spoke nothing into $spoken"
 grep -q '^Комбинации' "$spoken" || fail "speech-dispatcher's output lacks the listing's name"
 echo "speech-dispatcher spoke $(wc -l <"$spoken") lines"
