@@ -198,9 +198,15 @@ void CompanionTable(const char* older)
     std::printf("|---|---|---|---|---|\n");
     cpu_set_t all;
     sched_getaffinity(0, sizeof all, &all);
-    for (const auto& [n, oneCore] : {std::pair{17, true}, std::pair{18, false}}) {
+    // Named members, not a structured binding: the timed lambda captures the count, and
+    // clang before 16 cannot capture a binding.
+    struct Run {
+        int n;
+        bool oneCore;
+    };
+    for (const Run run : {Run{17, true}, Run{18, false}}) {
         cpu_set_t use = all;
-        if (oneCore) {
+        if (run.oneCore) {
             CPU_ZERO(&use);
             for (std::size_t c = 0; c < CPU_SETSIZE; ++c) {
                 if (CPU_ISSET(c, &all)) {
@@ -213,15 +219,15 @@ void CompanionTable(const char* older)
         const int fd = ::open("/dev/null", O_WRONLY);
         const double s = BestOf(3, [&] {
             DescriptorSink sink(fd);
-            RunBlocksInto(sink, n);
+            RunBlocksInto(sink, run.n);
         });
         ::close(fd);
         if (older != nullptr) {
-            const double old = SpawnSeconds(older, n);
-            std::printf("| N = %d | %d | %.3f | %.3f | %.1fx |\n", n, CPU_COUNT(&use), s, old,
+            const double old = SpawnSeconds(older, run.n);
+            std::printf("| N = %d | %d | %.3f | %.3f | %.1fx |\n", run.n, CPU_COUNT(&use), s, old,
                         old / s);
         } else {
-            std::printf("| N = %d | %d | %.3f | - | - |\n", n, CPU_COUNT(&use), s);
+            std::printf("| N = %d | %d | %.3f | - | - |\n", run.n, CPU_COUNT(&use), s);
         }
         sched_setaffinity(0, sizeof all, &all);
     }

@@ -1,5 +1,6 @@
 #include "files/SignalCleanup.h"
 #include "tests/cli/CliFixture.h"
+#include "tests/support/Sanitizers.h"
 
 #include <cerrno>
 #include <cstring>
@@ -357,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliKilled,
                                     (row.param.namedTemporary ? "_named_temporary" : "");
                          });
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(COMBINATIONS_ASAN)
 // Address space just above what the process holds: the first long line does not fit.
 // The real program, a fresh process whose address space is limited to a little more than it
 // takes to start: a run on a million letters needs tens of megabytes it cannot have. (To

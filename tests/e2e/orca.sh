@@ -32,9 +32,16 @@ if [ -z "${ORCA_E2E_SESSION:-}" ]; then
         exit 1
     fi
     # `orca --replace` ends every other Orca of this user: a screen reader someone is using is
-    # not ours to end. One left behind by an earlier run of this test is.
+    # not ours to end, nor another run's of this test (still its script's child). One left
+    # behind by an earlier run of this test is.
     for pid in $(pgrep -u "$(id -u)" -x orca || true); do
         grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null && continue # ended
+        parent=$(awk '/^PPid:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+        if [ -n "$parent" ] && tr '\0' ' ' <"/proc/$parent/cmdline" 2>/dev/null | grep -q 'orca\.sh'; then
+            echo "FAIL: another run of this test goes on for this user (its Orca is pid $pid)," \
+                "and this run's Orca would end it; run them one at a time, or as different users" >&2
+            exit 1
+        fi
         if ! tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'combinations-orca\.'; then
             echo "FAIL: Orca runs for this user (pid $pid), and the test's Orca would end it;" \
                 "run the test as another user, or once that Orca is closed" >&2
@@ -124,7 +131,10 @@ mark() { wc -l <"$log"; }
 # The waits here (wait_for) are on Orca: they fail at once when it ends.
 ended() {
     if [ -n "${orca_pid:-}" ] && ! alive "$orca_pid"; then
-        echo "Orca ended ($(tail -n 5 "$tmp/orca.out"))"
+        # An Orca started meanwhile by this user with --replace ends ours without a word.
+        local others
+        others=$(pgrep -u "$(id -u)" -x orca | grep -vx "$orca_pid" | tr '\n' ' ' || true)
+        echo "Orca ended (${others:+another Orca of this user started, pid $others; }$(tail -n 5 "$tmp/orca.out"))"
     fi
 }
 # Not grep -q below: its early exit would fail the pipe (pipefail) while the log is read.

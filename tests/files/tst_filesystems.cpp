@@ -1,7 +1,8 @@
 // The output file on the file systems and folders users have: one without reservations
 // (ext2, on a loop device), one that copies on write (btrfs), files and folders marked
-// append-only or immutable, and a shared sticky folder like /tmp. They need root to set up
-// (mounting; another user's file), as CI has; without it they fail with the reason.
+// append-only or immutable, and a shared sticky folder like /tmp. Most need root to set up
+// (mounting, chattr, another user's file), as CI has; without it those are skipped, with the
+// reason. As root none is skipped: a set-up that fails there fails the test.
 #include "files/FileContent.h"
 #include "files/OutputFile.h"
 #include "files/WholeFileWrite.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,8 +65,6 @@ class TestFolder : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(normal_user::IsRoot())
-            << "this test sets up a file system or another user's file, which needs root";
         m_dir = TestFolderPath("combinations-fs-test",
                                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
@@ -165,6 +165,8 @@ class NearlyFull : public LoopDisk, public testing::WithParamInterface<DiskCase>
 protected:
     void SetUp() override
     {
+        if (!normal_user::IsRoot())
+            GTEST_SKIP() << "mounting " << GetParam().kind << " on a loop device needs root";
         TestFolder::SetUp();
         if (!HasFatalFailure())
             Mount(GetParam().kind);
@@ -248,6 +250,8 @@ class Attributes : public LoopDisk, public testing::WithParamInterface<Attribute
 protected:
     void SetUp() override
     {
+        if (!normal_user::IsRoot())
+            GTEST_SKIP() << "chattr +a and +i, and the ext2 loop device that keeps them, need root";
         TestFolder::SetUp();
         if (!HasFatalFailure())
             Mount("ext2");
@@ -319,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
 // whole and then refused at the rename.
 struct StickyCase {
     const char* name;
-    uid_t owner;
+    bool anotherUser; // the file's owner; else the writer
     bool inPlace;
 };
 
@@ -332,13 +336,19 @@ class StickyFolder : public TestFolder, public testing::WithParamInterface<Stick
 
 TEST_P(StickyFolder, ReplacesOnlyWhatItMayAndRewritesTheRestInPlace)
 {
+    if (GetParam().anotherUser && !normal_user::IsRoot())
+        GTEST_SKIP() << "giving a file to another user needs root";
     const fs::path folder = m_dir / "shared";
     fs::create_directories(folder);
     ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
     ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
     const fs::path file = folder / "listing.txt";
     WriteAll(file, "the old listing");
-    ASSERT_EQ(::chown(file.c_str(), GetParam().owner, GetParam().owner), 0);
+    if (GetParam().anotherUser) {
+        ASSERT_EQ(::chown(file.c_str(), 1, 1), 0) << std::strerror(errno);
+    } else {
+        ASSERT_TRUE(normal_user::Own(file.c_str())) << std::strerror(errno);
+    }
     ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
     const ino_t inode = InodeOf(file);
     const std::string bytes = Pattern(3 * KiB * KiB, 'A');
@@ -356,9 +366,8 @@ TEST_P(StickyFolder, ReplacesOnlyWhatItMayAndRewritesTheRestInPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, StickyFolder,
-                         testing::Values(StickyCase{"another_user_s_file", 1, true},
-                                         StickyCase{"the_user_s_own_file", normal_user::Nobody,
-                                                    false}),
+                         testing::Values(StickyCase{"another_user_s_file", true, true},
+                                         StickyCase{"the_user_s_own_file", false, false}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

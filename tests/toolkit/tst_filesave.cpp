@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -61,7 +64,8 @@ class TmpfsMount {
 public:
     TmpfsMount(const QString& folder, const char* options)
         : m_folder(QFile::encodeName(folder)),
-          m_mounted(::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options) == 0)
+          m_mounted(::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options) == 0),
+          m_error(m_mounted ? 0 : errno)
     {
     }
     ~TmpfsMount()
@@ -74,6 +78,8 @@ public:
     TmpfsMount& operator=(const TmpfsMount&) = delete;
 
     bool Mounted() const { return m_mounted; }
+    // Why it is not mounted.
+    QByteArray Error() const { return QByteArray("mounting a tmpfs: ") + std::strerror(m_error); }
     bool RemountReadOnly()
     {
         return ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) ==
@@ -83,9 +89,28 @@ public:
 private:
     QByteArray m_folder;
     bool m_mounted;
+    int m_error;
 };
 
 constexpr std::size_t Megabyte = std::size_t{1} << 20;
+
+// Saves 2 MB over an old listing in `folder`, which takes only 1 MB, through `save` (which
+// gives the error it reported); the save must fail and leave the old listing alone.
+void CheckFullDiskKeepsOldFile(
+    const QString& folder,
+    const std::function<std::optional<QString>(const QString&, const std::string&)>& save)
+{
+    const QString path = folder + "/listing.txt";
+    const QByteArray oldContent("the old listing\r\n");
+    WriteFile(path, oldContent);
+
+    const std::optional<QString> error = save(path, std::string(2 * Megabyte, 'q'));
+
+    QVERIFY2(error.has_value(), "the save succeeded on a full disk");
+    QCOMPARE(*error, QString("Stream write error"));
+    QCOMPARE(ReadAll(path), oldContent);
+    QCOMPARE(Entries(folder), QStringList{"listing.txt"});
+}
 
 } // namespace
 
@@ -95,7 +120,6 @@ class FileSaveTest : public QObject {
 private slots:
     void writesExactBytes_data();
     void writesExactBytes();
-    void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void cannotCreate_data();
     void cannotCreate();
@@ -145,39 +169,13 @@ void FileSaveTest::writesExactBytes()
     QCOMPARE(Entries(dir.path()), QStringList{"listing.txt"});
 }
 
-void FileSaveTest::fullDiskKeepsOldFile_data()
-{
-    QTest::addColumn<bool>("useTmpfs"); // else a file size limit in a child process
-    QTest::newRow("1 MB tmpfs") << true;
-    QTest::newRow("1 MB file size limit") << false;
-}
-
+// A file size limit in a child process stands for the full disk.
 void FileSaveTest::fullDiskKeepsOldFile()
 {
-    QFETCH(bool, useTmpfs);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString folder = dir.filePath("small");
-    QVERIFY(QDir().mkdir(folder));
-    std::optional<TmpfsMount> tmpfs;
-    if (useTmpfs) {
-        tmpfs.emplace(folder, "size=1m");
-        if (!tmpfs->Mounted()) {
-            QSKIP("mounting a tmpfs is not permitted here; the file size limit row covers a "
-                  "full disk");
-        }
-    }
-    const QString path = folder + "/listing.txt";
-    const QByteArray oldContent("the old listing\r\n");
-    WriteFile(path, oldContent);
-    const std::string bytes(2 * Megabyte, 'q');
-
-    std::optional<QString> error;
-    if (useTmpfs) {
-        error = SaveError(path, bytes);
-    } else {
+    CheckFullDiskKeepsOldFile(dir.path(), [](const QString& path, const std::string& bytes) {
         const pid_t child = ::fork();
-        QVERIFY(child >= 0);
         if (child == 0) {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{Megabyte, Megabyte};
@@ -188,26 +186,20 @@ void FileSaveTest::fullDiskKeepsOldFile()
             ::_exit(!childError ? 1 : *childError == "Stream write error" ? 0 : 2);
         }
         int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+            return std::optional<QString>("<the child did not run>");
+        }
         switch (WEXITSTATUS(status)) {
         case 0:
-            error = QString("Stream write error");
-            break;
-        case 2:
-            error = QString("<another message>");
-            break;
+            return std::optional<QString>("Stream write error");
+        case 1:
+            return std::optional<QString>();
         case 3:
-            QFAIL("setrlimit failed in the child");
+            return std::optional<QString>("<setrlimit failed in the child>");
         default:
-            break;
+            return std::optional<QString>("<another message>");
         }
-    }
-
-    QVERIFY2(error.has_value(), "the save succeeded on a full disk");
-    QCOMPARE(*error, QString("Stream write error"));
-    QCOMPARE(ReadAll(path), oldContent);
-    QCOMPARE(Entries(folder), QStringList{"listing.txt"});
+    });
 }
 
 void FileSaveTest::cannotCreate_data()
@@ -254,9 +246,7 @@ void FileSaveTest::cannotCreate()
         if (::geteuid() == 0) {
             // Root ignores permission bits; only a read-only file system stops it.
             tmpfs.emplace(folder, "size=1m");
-            if (!tmpfs->Mounted()) {
-                QSKIP("running as root and mounting is not permitted: no read-only folder");
-            }
+            QVERIFY2(tmpfs->Mounted(), tmpfs->Error().constData());
             WriteFile(path, oldContent);
             QVERIFY(tmpfs->RemountReadOnly());
         } else {
@@ -384,5 +374,41 @@ void FileSaveTest::savesInPlaceInFolderUserMayNotWrite()
     QCOMPARE(Entries(dir.path()), QStringList{"listing.txt"});
 }
 
-QTEST_GUILESS_MAIN(FileSaveTest)
+// A real full disk: a tmpfs of 1 MB, which only root may mount.
+class FileSaveMountedTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fullTmpfsKeepsOldFile();
+};
+
+void FileSaveMountedTest::fullTmpfsKeepsOldFile()
+{
+    if (!normal_user::IsRoot()) {
+        QSKIP("mounting a tmpfs needs root; fullDiskKeepsOldFile covers a full disk with a file "
+              "size limit");
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("small");
+    QVERIFY(QDir().mkdir(folder));
+    const TmpfsMount tmpfs(folder, "size=1m");
+    QVERIFY2(tmpfs.Mounted(), tmpfs.Error().constData());
+    CheckFullDiskKeepsOldFile(folder, SaveError);
+}
+
+// "tst_filesave mounted" runs FileSaveMountedTest alone: as its own ctest entry it is
+// reported skipped for a normal user, while the rest is reported passed.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    if (argc > 1 && std::strcmp(argv[1], "mounted") == 0) {
+        FileSaveMountedTest test;
+        argv[1] = argv[0];
+        return QTest::qExec(&test, argc - 1, argv + 1);
+    }
+    FileSaveTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_filesave.moc"

@@ -1,5 +1,6 @@
 #include "enumeration/BlockRun.h"
 #include "tests/support/MessageBoxes.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/ui/FakePrompter.h"
 #include "text/CodePage1251.h"
 #include "toolkit/Application.h"
@@ -490,7 +491,7 @@ void TestForm::countAboveMaxCountIsRefusedAtOnce()
 // space is limited to a little more than it has already taken.
 void TestForm::runOutOfAddressSpaceEndsWithAMessageAndTheSaveOffer()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(COMBINATIONS_ASAN)
     QSKIP("AddressSanitizer reserves more address space than any limit leaves");
 #endif
     const char* const childVariable = "COMBINATIONS_TEST_LIMITED_CHILD";

@@ -18,6 +18,10 @@ class MemoAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 public:
     explicit MemoAccessible(TMemo* memo);
 
+    // The widget's text(QAccessible::Text) (name, description...) stays beside the Text
+    // interface's text(start, end) below.
+    using QAccessibleWidget::text;
+
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
 
