@@ -1,6 +1,8 @@
 // The memo's keyboard and mouse input.
 #include "toolkit/memo/TMemo.h"
 
+#include "toolkit/memo/WordMoves.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -36,13 +38,13 @@ void TMemo::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Left:
         if (c.offset > 0)
-            --c.offset;
+            c.offset = ctrl ? detail::PreviousWordStop(LineText(c.line), c.offset) : c.offset - 1;
         else if (c.line > 0)
             c = {c.line - 1, lineSize(c.line - 1)};
         break;
     case Qt::Key_Right:
         if (c.offset < lineSize(c.line))
-            ++c.offset;
+            c.offset = ctrl ? detail::NextWordStop(LineText(c.line), c.offset) : c.offset + 1;
         else if (c.line + 1 < count)
             c = {c.line + 1, 0};
         break;
