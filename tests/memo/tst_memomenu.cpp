@@ -87,6 +87,10 @@ void TestMemoMenu::shiftF10OpensTheMenuAsTheMenuKeyDoes()
     const QRect view(memo.viewport()->mapToGlobal(QPoint()), memo.viewport()->size());
     QVERIFY(view.contains(byShiftF10->first));
     const QRectF caret = memo.CharacterRect(memo.Caret());
+    if (memo.Caret() < memo.Top())
+        QVERIFY(byShiftF10->first.y() < view.center().y());
+    else if (caretLine > topLine + memo.VisibleRowCount())
+        QVERIFY(byShiftF10->first.y() > view.center().y());
     if (!caret.isEmpty()) {
         const QRect row(memo.viewport()->mapToGlobal(caret.toAlignedRect().topLeft()),
                         caret.toAlignedRect().size());

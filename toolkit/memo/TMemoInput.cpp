@@ -104,7 +104,7 @@ QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const
     // The caret's row, one pixel wide; a caret out of sight is taken to the nearest edge of
     // the viewport, so that the menu stays over the listing.
     const QRect view = viewport()->rect();
-    const QRectF at = CharacterRect(Caret());
+    const QRectF at = CharacterPlace(Caret());
     const int height = static_cast<int>(std::ceil(m_layout.RowHeight()));
     QRect caret(at.toAlignedRect().topLeft(), QSize(1, height));
     if (at.isEmpty() || !view.intersects(caret))
