@@ -1,10 +1,13 @@
 // Usage: bench_memo [N]. The listing view over the window's listing of N = 18 (43 million
 // lines, or N's) on the offscreen platform: what a repaint costs at the end, while scrolling a
 // line at a time, a page at a time and in jumps across the whole listing, and what a sync costs
-// when a run reaches a batch of lines at the end of such a listing.
+// when a run reaches a batch of lines at the end of such a listing; then what a screen reader's
+// question for a character's place costs, in view and out of it, and Orca's flat-review search
+// for the lines in view (two binary searches over the places).
 #include "bench/BenchUtil.h"
 #include "toolkit/memo/TMemo.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -78,6 +81,33 @@ int main(int argc, char** argv)
         bar->setValue(static_cast<int>(static_cast<long long>(bar->maximum()) * i / 1000));
         view->repaint();
     });
+    // A caret in view, with the 50 lines above and below it that a reader sees.
+    memo.SetSelection({lines / 2 + 2, 0}, {lines / 2 + 2, 0});
+    memo.SetTopLine(lines / 2);
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&memo)->textInterface();
+    const int characters = text->characterCount();
+    const int caret = text->cursorPosition();
+    int sink = 0;
+    const double placeInView =
+        MicrosEach(2000, [&](int) { sink += text->characterRect(caret).y(); });
+    const double placeAbove = MicrosEach(2000, [&](int) { sink += text->characterRect(0).y(); });
+    const double placeBelow =
+        MicrosEach(2000, [&](int) { sink += text->characterRect(characters - 1).y(); });
+    const QRect clip(view->mapToGlobal(QPoint()), view->size());
+    const double flatReview = MicrosEach(200, [&](int) {
+        for (const int limit : {clip.top(), clip.bottom()}) {
+            int low = 0;
+            int high = characters;
+            int mid = high / 2;
+            int old = -1;
+            while (old != mid) {
+                old = mid;
+                (text->characterRect(mid).y() > limit ? high : low) = mid;
+                mid = (high - low) / 2 + low;
+            }
+            sink += low;
+        }
+    });
     memo.SetTopLine(lines); // back at the end
     // The three rounds of the best of three take the batches held back: the listing grows in
     // every sync.
@@ -95,5 +125,10 @@ int main(int argc, char** argv)
     std::printf("| jump across the listing and repaint | %.1f |\n", jump);
     std::printf("| drag the bar and repaint | %.1f |\n", barDrag);
     std::printf("| 100 lines and a sync at the end | %.1f |\n", sync);
-    return 0;
+    std::printf("| a character's place for a reader, in view | %.1f |\n", placeInView);
+    std::printf("| a character's place, 50 lines above the view | %.1f |\n", placeAbove);
+    std::printf("| a character's place, 50 lines below the view | %.1f |\n", placeBelow);
+    std::printf("| Orca's search for the lines in view (%d characters) | %.1f |\n", characters,
+                flatReview);
+    return sink == 42 ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include "toolkit/Application.h"
 
+#include "toolkit/FieldAccessibility.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
@@ -47,6 +49,8 @@ TApplication::TApplication(int& argc, char** argv)
 {
     Application = this;
     m_app = std::make_unique<GuardedApplication>(argc, argv, *this);
+    // Before the first field: a reader's accessible of a widget is made once and kept.
+    InstallFieldAccessibility();
 }
 
 TApplication::~TApplication()

@@ -1,5 +1,6 @@
 #include "toolkit/Controls.h"
 
+#include "toolkit/FieldAccessibility.h"
 #include "toolkit/ReaderProgress.h"
 
 #include <QAccessibleWidget>
@@ -74,6 +75,7 @@ void InstallControlsAccessibility()
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     InstallControlsAccessibility();
+    InstallFieldAccessibility();
 }
 
 TPanel::TPanel(QWidget* parent) : QFrame(parent)

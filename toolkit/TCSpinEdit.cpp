@@ -1,6 +1,7 @@
 #include "toolkit/TCSpinEdit.h"
 
 #include "index/CountText.h"
+#include "toolkit/FieldAccessibility.h"
 
 #include <QAccessible>
 #include <QFocusEvent>
@@ -33,6 +34,7 @@ public:
 
 TCSpinEdit::TCSpinEdit(QWidget* parent) : QAbstractSpinBox(parent)
 {
+    InstallFieldAccessibility();
     // setStyle() does not take ownership; the widget's children die with it.
     auto* style = new SpinRepeatStyle;
     style->setParent(this);

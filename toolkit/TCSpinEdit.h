@@ -13,8 +13,8 @@ namespace combinations {
 // button or arrow key steps it, and when the field loses the focus.
 class TCSpinEdit : public QAbstractSpinBox, public CountSource {
     Q_OBJECT
-    // What screen readers read as the field's value and range (Qt's accessible spin box reads
-    // these properties); reading them leaves the text as it is.
+    // What screen readers read as the field's value and range (SpinEditAccessible reads these
+    // properties, as Qt's accessible spin box does); reading them leaves the text as it is.
     Q_PROPERTY(int value READ ShownValue WRITE SetValue)
     Q_PROPERTY(int minimum READ LowestValue)
     Q_PROPERTY(int maximum READ HighestValue)
@@ -41,6 +41,9 @@ public:
     std::int32_t MaxValue() const { return m_maxValue; }
     void SetMinValue(std::int32_t value);
     void SetMaxValue(std::int32_t value);
+
+    // The edit box, which screen readers read the field's text from.
+    QLineEdit* Edit() const { return lineEdit(); }
 
     void stepBy(int steps) override;
     QValidator::State validate(QString& input, int& pos) const override;

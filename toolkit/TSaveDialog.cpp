@@ -1,5 +1,7 @@
 #include "toolkit/TSaveDialog.h"
 
+#include "toolkit/FieldAccessibility.h"
+
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -55,6 +57,7 @@ std::optional<QString> QtSaveDialogPrompter::AskFileName(QWidget* parent, const 
                                                          const QString& initialName)
 {
     KeepQtSettingsOutOfTheUsersFiles();
+    InstallFieldAccessibility();
     QFileDialog dialog(parent, title);
     if (!m_dialogState.isEmpty())
         dialog.restoreState(m_dialogState);

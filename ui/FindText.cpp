@@ -1,6 +1,7 @@
 #include "ui/FindText.h"
 
 #include "text/CodePage1251.h"
+#include "toolkit/FieldAccessibility.h"
 #include "toolkit/memo/ReaderNote.h"
 #include "ui/FieldRefusal.h"
 
@@ -57,7 +58,7 @@ QString ShownQuery(const QString& text)
 }
 
 FindTextDialog::FindTextDialog(const FindQuery& last, std::uint32_t letters, QWidget* parent)
-    : QDialog(parent), m_query(last), m_letters(letters), m_field(new QLineEdit(this)),
+    : QDialog(parent), m_query(last), m_letters(letters), m_field(NewLineEdit(this)),
       m_wrap(new QCheckBox(QStringLiteral("Искать по кругу"), this)), m_refusal(new QLabel(this))
 {
     ReaderNote::In(*this);

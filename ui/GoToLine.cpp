@@ -1,5 +1,6 @@
 #include "ui/GoToLine.h"
 
+#include "toolkit/FieldAccessibility.h"
 #include "toolkit/memo/ReaderNote.h"
 #include "ui/FieldRefusal.h"
 
@@ -37,7 +38,7 @@ QString GroupedNumber(std::uint64_t number)
 }
 
 GoToLineDialog::GoToLineDialog(std::uint64_t count, std::uint64_t current, QWidget* parent)
-    : QDialog(parent), m_count(count), m_field(new QLineEdit(this)), m_refusal(new QLabel(this))
+    : QDialog(parent), m_count(count), m_field(NewLineEdit(this)), m_refusal(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Перейти к строке"));
     ReaderNote::In(*this);

@@ -411,6 +411,52 @@ read_first "$m" 10 "$found" "$listing"
 quiet 0.5
 report
 
+task "the count field: End, Ctrl+Left says the word, and the window still answers"
+# From the listing back to the count field, which holds 5.
+m=$(mark)
+key shift+Tab
+heard "$m" 10 '^Число букв 5'
+quiet 0.5
+key End
+quiet 0.5
+m=$(mark)
+key ctrl+Left # Orca asks for the word at the caret, at the end of the text
+heard "$m" 10 '^5$'
+quiet 0.5
+m=$(mark)
+key Tab
+heard "$m" 10 '^Комбинации'
+quiet 0.5
+report
+
+task "Ctrl+Right in the listing says each word it passes"
+key ctrl+Home Down # "((ab)cde)"
+quiet 0.5
+key Right Right # before "a"
+quiet 0.5
+for word in 'ab' '\)|right paren' 'cde'; do
+    m=$(mark)
+    key ctrl+Right
+    heard "$m" 10 "^($word)$"
+    quiet 0.3
+done
+report
+
+task "Shift+F10 opens the listing's context menu"
+# Qt's menus, opened by a key as by the mouse, have no item chosen: Down takes the first
+# enabled one (with nothing selected, "Выделить всё").
+key shift+F10
+quiet 0.5
+m=$(mark)
+key Down
+heard "$m" 10 '^Выделить всё'
+quiet 0.5
+m=$(mark)
+key Escape
+heard "$m" 10 'Комбинации|cde'
+quiet 0.5
+report
+
 task "Ctrl+G, 0, Enter: the refusal's reason is heard"
 key ctrl+g
 heard "$task_mark" 10 '^Номер строки \(от 1 до [0-9]+\): text\.$'

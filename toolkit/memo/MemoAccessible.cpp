@@ -138,7 +138,9 @@ QRect MemoAccessible::characterRect(int offset) const
     TMemo* memo = Memo();
     const TextPosition p = memo->AccessNotifier().Window().PositionOf(
         memo->Source(), static_cast<std::uint64_t>(std::max(0, offset)));
-    const QRectF rect = memo->CharacterRect(p);
+    // Out of sight a character is where it would be, off the view: readers look for the first
+    // and last characters in view by their places.
+    const QRectF rect = memo->CharacterPlace(p);
     if (rect.isEmpty())
         return {};
     const QRect inViewport = rect.toAlignedRect();

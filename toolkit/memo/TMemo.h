@@ -107,6 +107,12 @@ public:
     TextPosition PositionAt(QPointF point) const;
     // Where the byte at `p` is drawn in the viewport; empty when it is out of sight.
     QRectF CharacterRect(TextPosition p) const;
+    // Where the byte at `p` is drawn, or would be were the view scrolled to it, in the
+    // viewport's coordinates: out of sight it lies off the viewport, above it for a position
+    // before the top, below it for one after. Rows are counted exactly over the lines near
+    // the view and as one a line further off, so the work stays bounded and the place still
+    // grows with `p`.
+    QRectF CharacterPlace(TextPosition p) const;
 
     const detail::MemoLayout& Layout() const noexcept { return m_layout; }
     // The font text is drawn with (the widget font without kerning or shaping) and the width
@@ -133,6 +139,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Where the caret is, for input methods and for the context menu the Menu key opens (Qt
+    // opens it at the centre of this rectangle).
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -153,6 +162,12 @@ private:
     void SetTop(TextPosition top);
     void EnsureCaretVisible();
     int LinesPerPage() const;
+    // The rows from the row that starts at `from` to the one that starts at `to` (from <= to),
+    // a line far from the view (not NearView) taken as one row that starts at its start.
+    std::uint64_t RowsBetween(TextPosition from, TextPosition to) const;
+    // Whether `line` is within NearLines() of the top line: its rows are counted exactly.
+    bool NearView(std::uint64_t line) const;
+    std::uint64_t NearLines() const;
     void DragTo(QPointF point);
     // After the selection or the caret changed: repaint, actions, screen readers.
     void SelectionChanged();

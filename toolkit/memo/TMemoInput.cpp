@@ -1,11 +1,17 @@
 // The memo's keyboard and mouse input.
 #include "toolkit/memo/TMemo.h"
 
+#include "toolkit/memo/WordMoves.h"
+
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimerEvent>
+#include <algorithm>
+#include <cmath>
 
 namespace combinations {
 
@@ -18,6 +24,14 @@ void TMemo::keyPressEvent(QKeyEvent* event)
     }
     if (event->matches(QKeySequence::SelectAll)) {
         m_selectAllAction->trigger();
+        return;
+    }
+    // Shift+F10 opens the context menu as the Menu key does: Qt sends the same event for it.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint at = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at),
+                               event->modifiers());
+        QCoreApplication::sendEvent(this, &menu);
         return;
     }
     const LineSource& source = m_source;
@@ -36,13 +50,13 @@ void TMemo::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Left:
         if (c.offset > 0)
-            --c.offset;
+            c.offset = ctrl ? detail::PreviousWordStop(LineText(c.line), c.offset) : c.offset - 1;
         else if (c.line > 0)
             c = {c.line - 1, lineSize(c.line - 1)};
         break;
     case Qt::Key_Right:
         if (c.offset < lineSize(c.line))
-            ++c.offset;
+            c.offset = ctrl ? detail::NextWordStop(LineText(c.line), c.offset) : c.offset + 1;
         else if (c.line + 1 < count)
             c = {c.line + 1, 0};
         break;
@@ -81,6 +95,23 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         return;
     }
     MoveCaret(c, extend);
+}
+
+QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query != Qt::ImCursorRectangle)
+        return QAbstractScrollArea::inputMethodQuery(query);
+    // The caret's row, one pixel wide; a caret out of sight is taken to the nearest edge of
+    // the viewport, so that the menu stays over the listing.
+    const QRect view = viewport()->rect();
+    const QRectF at = CharacterPlace(Caret());
+    const int height = static_cast<int>(std::ceil(m_layout.RowHeight()));
+    QRect caret(at.toAlignedRect().topLeft(), QSize(1, height));
+    if (at.isEmpty() || !view.intersects(caret))
+        caret.moveTo(
+            std::clamp(caret.x(), view.left(), view.right()),
+            std::clamp(caret.y(), view.top(), std::max(view.top(), view.bottom() - height)));
+    return QRect(viewport()->mapTo(this, caret.topLeft()), caret.size());
 }
 
 void TMemo::mousePressEvent(QMouseEvent* event)

@@ -72,4 +72,58 @@ QRectF TMemo::CharacterRect(TextPosition p) const
     return {};
 }
 
+QRectF TMemo::CharacterPlace(TextPosition p) const
+{
+    const QRectF shown = CharacterRect(p);
+    if (!shown.isEmpty() || p.line >= m_source.Count())
+        return shown;
+    const std::string_view line = LineText(p.line);
+    const auto offset = static_cast<std::size_t>(std::min<std::uint64_t>(p.offset, line.size()));
+    const std::size_t rowStart = m_layout.RowStartAt(line, offset);
+    const qreal x = TextMargin + m_layout.Width(line.substr(rowStart, offset - rowStart));
+    const qreal w =
+        offset < line.size() ? m_layout.Width(line.substr(offset, 1)) : m_layout.Advances()[' '];
+    // A line far from the view is one row: all of it lies there.
+    const TextPosition row{p.line, NearView(p.line) ? rowStart : 0};
+    const qreal rows = row < m_top ? -static_cast<qreal>(RowsBetween(row, m_top))
+                                   : static_cast<qreal>(RowsBetween(m_top, row));
+    return {x, rows * m_layout.RowHeight(), w, m_layout.RowHeight()};
+}
+
+std::uint64_t TMemo::NearLines() const
+{
+    return 2 * detail::MemoTextWindow::MarginLines + static_cast<std::uint64_t>(VisibleRowCount());
+}
+
+bool TMemo::NearView(std::uint64_t line) const
+{
+    return (line > m_top.line ? line - m_top.line : m_top.line - line) <= NearLines();
+}
+
+std::uint64_t TMemo::RowsBetween(TextPosition from, TextPosition to) const
+{
+    std::uint64_t rows = 0;
+    for (std::uint64_t line = from.line; line <= to.line; ++line) {
+        const std::size_t start = line == from.line ? static_cast<std::size_t>(from.offset) : 0;
+        const std::size_t end = line == to.line ? static_cast<std::size_t>(to.offset) : SIZE_MAX;
+        if (start >= end)
+            continue;
+        if (!NearView(line)) {
+            // Far lines are a row each, up to the first near one or `to`, whose row (at its
+            // start, for a far `to`) is not counted.
+            const std::uint64_t runEnd =
+                line < m_top.line ? std::min(to.line, m_top.line - NearLines()) : to.line;
+            rows += std::max<std::uint64_t>(runEnd - line, 1);
+            line = std::max(runEnd, line + 1) - 1;
+            continue;
+        }
+        m_layout.ForEachRow(LineText(line), start, SIZE_MAX,
+                            [&](std::size_t, std::size_t rowEnd, bool) {
+                                ++rows;
+                                return rowEnd < end;
+                            });
+    }
+    return rows;
+}
+
 } // namespace combinations
