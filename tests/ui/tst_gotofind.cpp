@@ -1,6 +1,7 @@
 #include "index/ListingIndex.h"
 #include "reference/Reference.h"
 #include "tests/memo/HeardEvents.h"
+#include "tests/support/Waits.h"
 #include "tests/ui/DialogDriver.h"
 #include "tests/ui/FakePrompter.h"
 #include "text/CodePage1251.h"
@@ -422,8 +423,8 @@ void TestGoToFind::aScreenReaderHearsOnlyWhereItEnded()
     // The window is active again, as a window manager makes it once the dialog is gone, and
     // the listing has the focus: after its focus event the reader hears where the caret is.
     Form1->activateWindow();
-    QTRY_VERIFY(Form1->isActiveWindow() && Memo().hasFocus());
-    QTRY_VERIFY2(!heard.isEmpty() && heard.last().startsWith(QLatin1String("caret")),
+    WAIT_VERIFY(Form1->isActiveWindow() && Memo().hasFocus());
+    WAIT_VERIFY2(!heard.isEmpty() && heard.last().startsWith(QLatin1String("caret")),
                  qPrintable(heard.join(u'|')));
     QVERIFY(Memo().Caret() != wasAt);
 
