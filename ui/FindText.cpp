@@ -47,14 +47,12 @@ std::optional<std::string> ListingBytes(const QString& text, std::uint32_t lette
     return std::nullopt;
 }
 
-QString ShownQuery(const QString& text)
+QString ShownQuery(const QString& text, const QFontMetrics& metrics)
 {
-    constexpr qsizetype Most = 40;
-    if (text.size() <= Most)
-        return text;
-    // A query holds Windows-1251's characters only: no surrogate pair is cut.
-    constexpr qsizetype Head = Most / 2;
-    return text.left(Head) + QChar(0x2026) + text.right(Most - Head - 1);
+    // By its width, not its length: the letters of a large count are as wide as «Щ». The
+    // shown text is one word, which a message box does not break, and the box gives its text
+    // more than 30 average characters even on a small screen.
+    return metrics.elidedText(text, Qt::ElideMiddle, metrics.averageCharWidth() * 30);
 }
 
 FindTextDialog::FindTextDialog(const FindQuery& last, std::uint32_t letters, QWidget* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -20,9 +21,10 @@ namespace combinations {
 std::optional<std::string> ListingBytes(const QString& text, std::uint32_t letters,
                                         QString* refusal = nullptr);
 
-// `text` as the messages and the progress name it: a long text (a line of a large count is
-// hundreds of characters) with its middle left out, so that they stay on the screen.
-QString ShownQuery(const QString& text);
+// `text` as the messages and the progress name it, in a font of `metrics`: a long text (a line
+// of a large count is hundreds of characters) with its middle left out, so that they stay on
+// the screen and show it whole.
+QString ShownQuery(const QString& text, const QFontMetrics& metrics);
 
 // What to find, as the find dialog asks for it.
 struct FindQuery {

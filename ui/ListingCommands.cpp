@@ -163,7 +163,8 @@ void ListingCommands::Find(SearchDirection direction)
         const ListingSearch search(m_memo.Lines()->Listing());
         failure = ShortageOf("The search", [&] {
             result =
-                FindShowingProgress(search, request, m_cancel, ShownQuery(m_query.text), &m_window);
+                FindShowingProgress(search, request, m_cancel,
+                                    ShownQuery(m_query.text, m_window.fontMetrics()), &m_window);
         });
     }
     if (m_closeAfterSearch) {
@@ -184,7 +185,7 @@ void ListingCommands::Find(SearchDirection direction)
               : direction == SearchDirection::Forward
                   ? QStringLiteral("Текст «%1» не найден до конца листинга.")
                   : QStringLiteral("Текст «%1» не найден до начала листинга."))
-                 .arg(ShownQuery(m_query.text)));
+                 .arg(ShownQuery(m_query.text, m_window.fontMetrics())));
         return;
     case SearchResult::Status::Found:
         break;

@@ -128,6 +128,12 @@ said_since() {
 }
 mark() { wc -l <"$log"; }
 
+# What Orca says of the Go button: its name and its role, "push button" up to Orca 43
+# (Debian 12), "button" from Orca 48 (Debian 13) on.
+go_button='^Go (push )?button\.$'
+# Of the count field: its name, its value and its role; Orca 48 says the role before the value.
+count_field() { echo "^Число букв ($1 spin button|spin button $1)\.\$"; }
+
 # The waits here (wait_for) are on Orca: they fail at once when it ends.
 ended() {
     if [ -n "${orca_pid:-}" ] && ! alive "$orca_pid"; then
@@ -206,10 +212,13 @@ DefaultModule generic
 DefaultLanguage "en"
 AudioOutputMethod "alsa"
 EOF
+# Orca 48 asks for the C locale's language, "c": without its charset the module would write
+# Cyrillic as "?".
 cat >"$XDG_CONFIG_HOME/speech-dispatcher/modules/generic.conf" <<EOF
 GenericExecuteSynth "printf '%s\\\\n' \'\$DATA\' >> $spoken"
 GenericLanguage "en" "en" "utf-8"
 GenericLanguage "ru" "ru" "utf-8"
+GenericLanguage "c" "en" "utf-8"
 AddVoice "en" "MALE1" "default"
 AddVoice "ru" "MALE1" "default"
 EOF
@@ -251,14 +260,14 @@ task "starting the program and Tab round the window"
 # Qt offers its accessibility when a screen reader runs; this makes it so at once.
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$gui" >"$tmp/app.log" 2>&1 &
 app_pid=$!
-heard "$task_mark" 60 '^Go push button\.$'
+heard "$task_mark" 60 "$go_button"
 key Tab
-heard "$task_mark" 10 '^Число букв 3 spin button\.$'
+heard "$task_mark" 10 "$(count_field 3)"
 key Tab
 heard "$task_mark" 10 '^Комбинации read only text\.$'
 m=$(mark)
 key Tab
-heard "$m" 10 '^Go push button\.$'
+heard "$m" 10 "$go_button"
 report
 
 # count N: from the Go button, into the count field, N typed over its text, back to Go.
@@ -279,7 +288,7 @@ prompted "$task_mark" 60
 quiet 0.5
 m=$(mark)
 key Escape
-heard "$m" 10 '^Go push button\.$'
+heard "$m" 10 "$go_button"
 key Tab Tab
 heard "$task_mark" 10 '^Комбинации read only text\.$'
 quiet 0.5
@@ -313,7 +322,7 @@ prompted "$task_mark" 120
 quiet 0.5
 m=$(mark)
 key Escape
-heard "$m" 10 '^Go push button\.$'
+heard "$m" 10 "$go_button"
 m=$(mark)
 key Tab Tab
 heard "$m" 10 '^Комбинации read only text\.$'
@@ -361,7 +370,7 @@ prompted "$m" 60
 quiet 0.5
 m=$(mark)
 key Escape
-heard "$m" 10 '^Go push button\.$'
+heard "$m" 10 "$go_button"
 report
 
 task "a save done with the keyboard alone"
@@ -374,7 +383,7 @@ key Return
 saved() { [ -s "$tmp/run5.txt" ] && cmp -s <(head -n -1 "$tmp/run5.txt") <("$cli" 5 | head -n -1); }
 for _ in $(seq 200); do saved && break; sleep 0.1; done
 saved || fail "the listing was not saved as $tmp/run5.txt, or differs from combinations-cli 5"
-heard "$task_mark" 10 '^Go push button\.$'
+heard "$task_mark" 10 "$go_button"
 quiet 0.5
 report
 
@@ -385,7 +394,9 @@ listing=$tmp/listing5.txt
 task "Ctrl+G, a line number, Enter: the line is read"
 target=12
 key ctrl+g
-heard "$task_mark" 10 '^Номер строки \(от 1 до [0-9]+\): text\.$'
+# Orca 48 names the field once, as its dialog becomes active: as the object it already had, it
+# leaves out the role ("text") then, and says the selected number after the name.
+heard "$task_mark" 10 '^Номер строки \(от 1 до [0-9]+\):( text\.)?$'
 quiet 0.5
 xdotool type --delay 60 "$target"
 quiet 0.5
@@ -415,7 +426,7 @@ task "the count field: End, Ctrl+Left says the word, and the window still answer
 # From the listing back to the count field, which holds 5.
 m=$(mark)
 key shift+Tab
-heard "$m" 10 '^Число букв 5'
+heard "$m" 10 "$(count_field 5)"
 quiet 0.5
 key End
 quiet 0.5
@@ -459,7 +470,7 @@ report
 
 task "Ctrl+G, 0, Enter: the refusal's reason is heard"
 key ctrl+g
-heard "$task_mark" 10 '^Номер строки \(от 1 до [0-9]+\): text\.$'
+heard "$task_mark" 10 '^Номер строки \(от 1 до [0-9]+\):( text\.)?$'
 quiet 0.5
 xdotool type --delay 60 0
 quiet 0.5

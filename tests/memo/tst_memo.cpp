@@ -1,4 +1,5 @@
 #include "tests/memo/MemoFixtures.h"
+#include "tests/support/Waits.h"
 #include "toolkit/memo/ReaderNote.h"
 #include "toolkit/memo/TMemo.h"
 
@@ -349,7 +350,7 @@ void TestMemo::barFollowsSyncsASecondApart()
     QCOMPARE(memo.TopLine(), std::uint64_t(1000 - rows));
     // Syncs close together move the bar a second apart at the most.
     QCOMPARE(bar->maximum(), 500 - rows);
-    QTRY_COMPARE(bar->maximum(), 1000 - rows);
+    WAIT_COMPARE(bar->maximum(), 1000 - rows);
 
     // Clear empties the view at once.
     memo.Lines()->Add("(ab)");
@@ -384,7 +385,7 @@ void TestMemo::followsNewestLine()
     memo.Lines()->Add("(a(bc))");
     QCoreApplication::processEvents();
     QCOMPARE(memo.TopLine(), std::uint64_t(5001 - rows));
-    QTRY_COMPARE(bar->value(), 5001 - rows);
+    WAIT_COMPARE(bar->value(), 5001 - rows);
 
     // Fewer lines than rows: the first line is at the top, and there is nothing to scroll.
     memo.Lines()->Clear();
@@ -426,7 +427,7 @@ void TestMemo::lineTallerThanViewportIsTopLine()
     memo.Lines()->Add(std::string(perRow + 1, '('));
     QCoreApplication::processEvents();
     QCOMPARE(memo.TopLine(), std::uint64_t(101 - (memo.VisibleRowCount() - 1)));
-    QTRY_COMPARE(memo.verticalScrollBar()->value(), 101 - (memo.VisibleRowCount() - 1));
+    WAIT_COMPARE(memo.verticalScrollBar()->value(), 101 - (memo.VisibleRowCount() - 1));
 
     (void)memo.grab(); // paints with the long line at the bottom
 }

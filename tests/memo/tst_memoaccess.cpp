@@ -1,6 +1,7 @@
 // What a screen reader gets from the memo, driven through its QAccessibleInterface as an
 // assistive technology drives it: a small listing, and a computed one of 40 million lines.
 #include "tests/memo/MemoFixtures.h"
+#include "tests/support/Waits.h"
 #include "toolkit/memo/TMemo.h"
 
 #include <QAccessible>
@@ -201,7 +202,7 @@ void TestMemoAccess::eventsFollowTheListingAtABoundedRate()
     memo.Lines()->Add("(end)");
     QAccessibleTextInterface* text = TextOf(memo);
     const auto told = [text] { return text->text(0, text->characterCount()); };
-    QTRY_VERIFY(told().endsWith(QStringLiteral("\n(end)")));
+    WAIT_VERIFY(told().endsWith(QStringLiteral("\n(end)")));
     const double seconds = static_cast<double>(clock.elapsed()) / 1000;
     // Each announcement is at most a removal, an insertion and a caret move.
     const double announcements = seconds * 1000 / detail::MemoAccessNotifier::MinIntervalMs + 2;
@@ -266,7 +267,7 @@ void TestMemoAccess::eventsTellInsertsAndCaretMoves()
     memo.Lines()->Clear();
     QCOMPARE(seen.value(0), QStringLiteral("remove (ab)\ncd"));
     memo.Lines()->Add("ef");
-    QTRY_VERIFY2(seen.contains(QStringLiteral("insert 0 ef")), qPrintable(seen.join(u'|')));
+    WAIT_VERIFY2(seen.contains(QStringLiteral("insert 0 ef")), qPrintable(seen.join(u'|')));
 }
 
 QTEST_MAIN(TestMemoAccess)

@@ -2,6 +2,7 @@
 // move is told as one change at most, then the caret where it ended, at an offset other than
 // the one before, so that no move goes unspoken.
 #include "tests/memo/MemoFixtures.h"
+#include "tests/support/Waits.h"
 #include "toolkit/memo/TMemo.h"
 
 #include <QAccessible>
@@ -165,7 +166,7 @@ void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
     QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u' '))); // the focus event is first
     const QString update = QString::number(QAccessible::TextUpdated, 16);
     const QString caret = QString::number(QAccessible::TextCaretMoved, 16);
-    QTRY_COMPARE(seen, (QStringList{update, caret}));
+    WAIT_COMPARE(seen, (QStringList{update, caret}));
     QCOMPARE(text->cursorPosition(), text->characterCount());
     QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n((ab)cd)")));
 }
@@ -193,7 +194,7 @@ void TestMemoReading::aMoveWhileUnfocusedIsToldAfterTheFocusEvent()
     memo->setFocus();
     QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u'|')));
     const QString update = QString::number(QAccessible::TextUpdated, 16);
-    QTRY_COMPARE(seen.join(u'|'), (QStringList{update, QStringLiteral("selection 8-10 caret 10"),
+    WAIT_COMPARE(seen.join(u'|'), (QStringList{update, QStringLiteral("selection 8-10 caret 10"),
                                                QStringLiteral("caret 10")})
                                       .join(u'|'));
 }

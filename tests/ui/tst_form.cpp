@@ -1,6 +1,7 @@
 #include "enumeration/BlockRun.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/Sanitizers.h"
+#include "tests/support/Waits.h"
 #include "tests/ui/FakePrompter.h"
 #include "text/CodePage1251.h"
 #include "toolkit/Application.h"
@@ -157,7 +158,7 @@ void TestForm::tabGoesButtonCountListing()
     Form1->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     Form1->Button1->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY(Form1->Button1->hasFocus());
+    WAIT_VERIFY(Form1->Button1->hasFocus());
 
     // The count field hands its focus to its edit box, so ask the field, not focusWidget().
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -176,10 +177,10 @@ void TestForm::panelStaysAtTheBottomWhenTheWindowGrows()
     QTest::qWait(50);
     if (Form1->size() == QSize(265, 292)) // the platform may not maximise
         Form1->resize(800, 600);
-    QTRY_VERIFY(Form1->width() > 265 && Form1->height() > 292);
+    WAIT_VERIFY(Form1->width() > 265 && Form1->height() > 292);
 
     const QSize size = Form1->size();
-    QTRY_COMPARE(Form1->Panel1->geometry(), QRect(0, size.height() - 36, size.width(), 36));
+    WAIT_COMPARE(Form1->Panel1->geometry(), QRect(0, size.height() - 36, size.width(), 36));
     QCOMPARE(Form1->Memo1->geometry(), QRect(0, 0, size.width(), size.height() - 36));
     QCOMPARE(Form1->Button1->geometry(), QRect(16, 7, 75, 25));
     QCOMPARE(Form1->CSpinEdit1->geometry(), QRect(120, 8, 121, 22));

@@ -1,6 +1,7 @@
 #include "index/ListingIndex.h"
 #include "reference/Reference.h"
 #include "tests/memo/HeardEvents.h"
+#include "tests/support/Waits.h"
 #include "tests/ui/DialogDriver.h"
 #include "tests/ui/FakePrompter.h"
 #include "text/CodePage1251.h"
@@ -67,6 +68,7 @@ private slots:
     void aTextTheEncodingCannotHoldIsRefused();
     void aLineCopiedFromTheListingIsFoundWhateverItsBytes();
     void aLongSearchShowsProgressAndCancels();
+    void aLongTextLeavesTheDialogsOnTheScreen_data();
     void aLongTextLeavesTheDialogsOnTheScreen();
     void aCloseDuringASearchStopsItFirst();
     void nothingToGoToOrFindIsRefused();
@@ -433,8 +435,8 @@ void TestGoToFind::aScreenReaderHearsOnlyWhereItEnded()
     // The window is active again, as a window manager makes it once the dialog is gone, and
     // the listing has the focus: after its focus event the reader hears where the caret is.
     Form1->activateWindow();
-    QTRY_VERIFY(Form1->isActiveWindow() && Memo().hasFocus());
-    QTRY_VERIFY2(!heard.isEmpty() && heard.last().startsWith(QLatin1String("caret")),
+    WAIT_VERIFY(Form1->isActiveWindow() && Memo().hasFocus());
+    WAIT_VERIFY2(!heard.isEmpty() && heard.last().startsWith(QLatin1String("caret")),
                  qPrintable(heard.join(u'|')));
     QVERIFY(Memo().Caret() != wasAt);
 
@@ -568,14 +570,22 @@ void TestGoToFind::aLongSearchShowsProgressAndCancels()
     QVERIFY(Form1->isVisible());
 }
 
+void TestGoToFind::aLongTextLeavesTheDialogsOnTheScreen_data()
+{
+    QTest::addColumn<QChar>("letter");
+    QTest::newRow("a narrow letter") << QChar(u'a');
+    QTest::newRow("a wide letter") << QChar(u'm');
+}
+
 void TestGoToFind::aLongTextLeavesTheDialogsOnTheScreen()
 {
     // A long text (lines of large counts are hundreds of characters) is named in the search's
     // progress and in the message after it: both stay within the screen, Cancel and the whole
-    // message in sight.
+    // message in sight, however wide its letters.
+    QFETCH(QChar, letter);
     List(25);
     Memo().MoveCaret({5, 0}, false);
-    const QString letters(300, u'a'); // in no line: each letter stands once in each
+    const QString letters(300, letter); // in no line: each letter stands once in each
     bool fits = false;
     QString sizes;
     WhenShown<QProgressDialog>([&](QProgressDialog& dialog) {
@@ -604,7 +614,7 @@ void TestGoToFind::aLongTextLeavesTheDialogsOnTheScreen()
     });
     FindText(letters + u'z', true);
     QVERIFY2(readable, qPrintable(m_told));
-    QVERIFY(m_told.startsWith(QStringLiteral("Текст «aaaa")));
+    QVERIFY2(m_told.startsWith(QStringLiteral("Текст «") + QString(4, letter)), qPrintable(m_told));
 }
 
 void TestGoToFind::aCloseDuringASearchStopsItFirst()
