@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace combinations;
 
@@ -253,7 +254,7 @@ void TestFieldAccess::theRestIsQtsLineEdit()
     int start = 0;
     int end = 0;
     text->selection(0, &start, &end);
-    QCOMPARE(QPair(start, end), QPair(4, 7));
+    QCOMPARE(std::make_pair(start, end), std::make_pair(4, 7));
     QCOMPARE(text->selectionCount(), 1);
     text->removeSelection(0);
     QVERIFY(!edit->hasSelectedText());
@@ -290,7 +291,7 @@ void TestFieldAccess::theRestIsQtsLineEdit()
     QVERIFY(iface->state().passwordEdit);
     QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("***"));
     const Answer hidden = Ask(text, Query::At, 0, QAccessible::WordBoundary);
-    QCOMPARE(QPair(hidden.start, hidden.end), QPair(-1, -1));
+    QCOMPARE(std::make_pair(hidden.start, hidden.end), std::make_pair(-1, -1));
     QVERIFY(text->text(0, 3).isEmpty());
 }
 
