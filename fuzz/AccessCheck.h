@@ -5,6 +5,7 @@
 #include "cli/Cli.h"
 #include "enumeration/Combinations.h"
 #include "fuzz/AccessModel.h"
+#include "index/LineRank.h"
 
 #include <algorithm>
 #include <set>
@@ -95,24 +96,27 @@ inline const char* AccessWrong(const AccessAsked& asked, std::int32_t n, bool sm
         if (status != ExitOk)
             return "lines of the listing are written";
         const TextString letters = LetterSequence(n);
+        // From 200 letters on, "(" and ")" are letters too (bytes 0x28 and 0x29): a line is
+        // no longer read back as its bracketing, and two bracketings can make the same line.
+        const bool unique = n <= static_cast<std::int32_t>(UniqueLineLetters);
         std::set<std::string_view> lines;
+        std::uint64_t written = 0;
         std::string_view rest = bytes;
-        for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos;) {
+        for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos; ++written) {
             const std::string_view line = rest.substr(0, end);
             rest.remove_prefix(end + 2);
-            // From 200 letters on, "(" and ")" are letters too (bytes 0x28 and 0x29).
             const bool shaped =
-                n < 200 ? IsBracketing(line, letters)
-                        : line.size() >= letters.size() + 2 && line.size() <= 3 * letters.size();
-            if (!shaped || !lines.insert(line).second)
+                unique ? IsBracketing(line, letters)
+                       : line.size() >= letters.size() + 2 && line.size() <= 3 * letters.size();
+            if (!shaped || (unique && !lines.insert(line).second))
                 return "each line written is a bracketing of the letters, each once";
         }
-        if (!rest.empty() || lines.size() != asked.lines)
+        if (!rest.empty() || written != asked.lines)
             return "as many lines as asked for, or as the listing has from there";
         if (small) {
             const std::vector<std::string> all = RunLines(n);
             std::string slice;
-            for (std::size_t k = asked.first; k < asked.first + lines.size(); ++k)
+            for (std::size_t k = asked.first; k < asked.first + written; ++k)
                 slice += all[k] + "\r\n";
             if (bytes != slice)
                 return "the lines are those of the listing from the first asked for";
