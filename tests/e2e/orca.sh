@@ -497,6 +497,17 @@ heard "$m" 10 'Поиск продолжен с начала листинга\.'
 quiet 0.5
 report
 
+task "Ctrl+C on the found line, then Ctrl+A: both are told"
+m=$(mark)
+key ctrl+c
+heard "$m" 10 '^Copied selection to clipboard\.$'
+quiet 0.5
+m=$(mark)
+key ctrl+a
+heard "$m" 10 'entire document selected'
+quiet 0.5
+report
+
 [ -s "$spoken" ] || fail "speech-dispatcher spoke nothing into $spoken"
 grep -q '^Комбинации' "$spoken" || fail "speech-dispatcher's output lacks the listing's name"
 echo "speech-dispatcher spoke $(wc -l <"$spoken") lines"

@@ -4,6 +4,7 @@
 #include "toolkit/memo/TMemo.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -97,6 +98,7 @@ private slots:
     void mouseSelectionIsOfferedForMiddleClick();
     void copyIsRefusedOverTheLimit();
     void aNoteIsANotificationThatShowsEachTimeItIsTold();
+    void copyAndSelectAllArePressesAScreenReaderSees();
     void keyboardSelection();
     void keysAndWheelScroll();
     void mouseSelection();
@@ -832,6 +834,56 @@ void TestMemo::aNoteIsANotificationThatShowsEachTimeItIsTold()
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Поиск продолжен с начала листинга."));
     QVERIFY(!iface->state().invisible);
     QVERIFY(note.isHidden()); // nothing on the screen
+}
+
+// The key presses that reach the application's event filters, where Qt's bridge hands each
+// to a screen reader: a shortcut's press never gets there.
+class PressesSeen : public QObject {
+public:
+    PressesSeen() { qApp->installEventFilter(this); }
+    ~PressesSeen() override { qApp->removeEventFilter(this); }
+    PressesSeen(const PressesSeen&) = delete;
+    PressesSeen& operator=(const PressesSeen&) = delete;
+    QList<QKeyCombination> pressed;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && event->spontaneous())
+            pressed << static_cast<QKeyEvent*>(event)->keyCombination();
+        return false;
+    }
+};
+
+// Copy and Select All from the keyboard, as the window system delivers them: a screen reader
+// hears of the key (Orca tells a copy or a select-all by it), and the actions still do theirs.
+// A key the memo does not take for itself, Ctrl+G, stays a shortcut for the window.
+void TestMemo::copyAndSelectAllArePressesAScreenReaderSees()
+{
+    StoredMemo memo;
+    QVERIFY(ShowMemo(memo));
+    memo.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&memo));
+    memo.setFocus();
+    for (const char* line : {"first", "second"})
+        memo.Lines()->Add(line);
+    QCoreApplication::processEvents();
+    int goTo = 0;
+    QAction go(&memo);
+    go.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    memo.addAction(&go);
+    connect(&go, &QAction::triggered, [&goTo] { ++goTo; });
+
+    QGuiApplication::clipboard()->clear();
+    PressesSeen seen;
+    QTest::keyClick(memo.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo.windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(memo.windowHandle(), Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first\nsecond"));
+    QVERIFY(seen.pressed.contains(QKeyCombination(Qt::ControlModifier, Qt::Key_A)));
+    QVERIFY(seen.pressed.contains(QKeyCombination(Qt::ControlModifier, Qt::Key_C)));
+    QVERIFY(!seen.pressed.contains(QKeyCombination(Qt::ControlModifier, Qt::Key_G)));
+    QCOMPARE(goTo, 1);
 }
 
 #include "tst_memo.moc"

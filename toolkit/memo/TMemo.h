@@ -129,6 +129,8 @@ signals:
     void copyAvailable(bool available);
 
 protected:
+    // Takes Copy and Select All as key presses rather than as its actions' shortcuts.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -15,9 +15,23 @@
 
 namespace combinations {
 
+bool TMemo::event(QEvent* event)
+{
+    // Qt hands a shortcut's press to no screen reader, and Orca tells a copy ("Copied
+    // selection to clipboard") or a select-all ("entire document selected") by the key that
+    // did it: so these keys come as presses, to keyPressEvent, and their actions do the same.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
-    // The actions' shortcuts take these first; this is for keys that reach us anyway.
     if (event->matches(QKeySequence::Copy)) {
         m_copyAction->trigger();
         return;
