@@ -345,8 +345,10 @@ m=$(mark)
 key space
 # Orca announces a progress bar every 10 s at most; the first value at once.
 heard "$m" 15 '^[0-9]+ percent\.$'
+# The next one 10 s on; Orca 48 speaks the window's title as it changes besides, which can
+# hold its announcement back a while.
 m=$(mark)
-heard "$m" 15 '^[0-9]+ percent\.$'
+heard "$m" 30 '^[0-9]+ percent\.$'
 m=$(mark)
 # The program hands each key to Orca and waits 100 ms for its answer; a key that Orca is too
 # busy to answer goes to the program. So the chord is pressed when Orca has just finished
