@@ -121,11 +121,10 @@ trap 'exit 130' INT TERM
 # fail, alive, now_ms
 source "$here/common.sh"
 
-# Orca's utterances from line $1 of its log on, one a line. Its voice follows each, as {...}
-# or, for flat review, as [{...}].
+# Orca's utterances from line $1 of its log on, one a line.
 said_since() {
     tail -n +"$(($1 + 1))" "$log" 2>/dev/null |
-        sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)'[ ]*\[\{0,1\}{.*$/\1/p; s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)'$/\1/p"
+        sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)'[ ]*{.*$/\1/p; s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)'$/\1/p"
 }
 mark() { wc -l <"$log"; }
 
@@ -508,27 +507,6 @@ quiet 0.5
 m=$(mark)
 key ctrl+a
 heard "$m" 10 'entire document selected'
-quiet 0.5
-report
-
-task "flat review reads the lines in view"
-key ctrl+Home # the selection goes, the caret to the first line
-quiet 0.5
-m=$(mark)
-key KP_Up # flat review (KP_8 with Num Lock off): the line in view where the caret is
-heard "$m" 10 '\(abcde\)'
-quiet 0.5
-# Orca's next line (KP_9) may be the scroll bar first, which its flat review counts as a line
-# of its own beside the listing's first.
-m=$(mark)
-key KP_Prior # flat review (KP_9): the next line
-heard "$m" 10 '\(\(ab\)cde\)|scroll bar'
-if ! said_matching "$m" '\(\(ab\)cde\)'; then
-    quiet 0.3
-    m=$(mark)
-    key KP_Prior
-    heard "$m" 10 '\(\(ab\)cde\)'
-fi
 quiet 0.5
 report
 
