@@ -148,6 +148,16 @@ said_matching() { said_since "$1" | grep -E -- "$2" >/dev/null; }
 said_holding() { said_since "$1" | grep -F -- "$2" >/dev/null; }
 spoken_matching() { tail -n +"$(($1 + 1))" "$spoken" | grep -E -- "$2" >/dev/null; }
 
+# said_within SECONDS MARK REGEX: whether Orca says something matching REGEX after MARK
+# within SECONDS.
+said_within() {
+    local deadline=$(($(now_ms) + $1 * 1000))
+    until said_matching "$2" "$3"; do
+        [ "$(now_ms)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
 # heard MARK SECONDS REGEX: waits until Orca says something matching REGEX after MARK.
 heard() { wait_for "$2" "Orca to say /$3/" said_matching "$1" "$3"; }
 
@@ -360,6 +370,12 @@ sleep 1
 title=$(xdotool getactivewindow getwindowname 2>/dev/null || true)
 if [[ "$title" =~ %\ —\ Для\ Ксилы ]]; then
     key Escape # stops the run
+    # Orca 48 at times keeps the Escape that follows the chord for itself: it is pressed
+    # again, twice at most, while no save prompt came.
+    for _ in 1 2; do
+        said_within 20 "$m" "$prompt_regex" && break
+        key Escape
+    done
 elif tail -n +"$((app_lines + 1))" "$tmp/app.log" | grep -q 'QSpiApplication::keyEventError'; then
     # Orca answered the chord later than Qt waits for it (100 ms), and Qt handed its keys to
     # the window as well: Enter pressed the focused Stop. That is Qt's rule on a busy
