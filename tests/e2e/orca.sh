@@ -148,6 +148,10 @@ said_matching() { said_since "$1" | grep -E -- "$2" >/dev/null; }
 said_holding() { said_since "$1" | grep -F -- "$2" >/dev/null; }
 spoken_matching() { tail -n +"$(($1 + 1))" "$spoken" | grep -E -- "$2" >/dev/null; }
 
+# Orca's major version: 43 on Debian 12, 48 on Debian 13.
+orca_major=0
+[[ "$(orca --version 2>/dev/null || true)" =~ ([0-9]+) ]] && orca_major=${BASH_REMATCH[1]}
+
 # said_within SECONDS MARK REGEX: whether Orca says something matching REGEX after MARK
 # within SECONDS.
 said_within() {
@@ -364,7 +368,11 @@ m=$(mark)
 # with an event, as a person presses it after the last announcement.
 app_lines=$(wc -l <"$tmp/app.log")
 orca_idle
-xdotool keydown KP_Insert key KP_Enter keyup KP_Insert # Orca+KP_Enter: the title
+if [ "$orca_major" -le 43 ]; then
+    xdotool keydown KP_Insert key KP_Enter keyup KP_Insert # Orca+KP_Enter: the title
+fi
+# Orca 48 speaks the title as it changes, unasked; the chord there could leave Orca keeping
+# the keys that follow (Escape among them) for itself.
 heard "$m" 10 'Для Ксилы за поцелуй'
 sleep 1
 title=$(xdotool getactivewindow getwindowname 2>/dev/null || true)
