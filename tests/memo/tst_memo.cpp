@@ -389,6 +389,23 @@ void TestMemo::followsNewestLine()
     QCOMPARE(memo.TopLine(), std::uint64_t(5001 - rows));
     WAIT_COMPARE(bar->value(), 5001 - rows);
 
+    // A caret the user moved off the end stays, in view, as more lines come; Ctrl+End takes
+    // it back to the end, which it follows again.
+    memo.setFocus();
+    QTest::keyClick(&memo, Qt::Key_Up);
+    const TextPosition moved = memo.Caret();
+    QCOMPARE(moved.line, std::uint64_t{4999});
+    for (int i = 0; i < 100; ++i)
+        memo.Lines()->Add("((ab)c)");
+    QCoreApplication::processEvents();
+    QCOMPARE(memo.Caret(), moved);
+    QCOMPARE(memo.TopLine(), std::uint64_t(5001 - rows));
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    memo.Lines()->Add("(a(bc))");
+    QCoreApplication::processEvents();
+    QCOMPARE(memo.Caret(), (TextPosition{5101, 7}));
+    QCOMPARE(memo.TopLine(), std::uint64_t(5102 - rows));
+
     // Fewer lines than rows: the first line is at the top, and there is nothing to scroll.
     memo.Lines()->Clear();
     memo.Lines()->Add("(ab)");

@@ -189,10 +189,22 @@ void TestMemoParts::selectionFollowsTheListing()
     selection.FollowListing(store); // a selection stays where it is
     QCOMPARE(selection.Start(), (TextPosition{0, 1}));
     QCOMPARE(selection.End(), (TextPosition{0, 2}));
+    // A caret the user put elsewhere stays there as lines come; back at the end, it follows.
+    selection.MoveCaret(store, {1, 1}, false);
+    store.Add("gh");
+    selection.FollowListing(store);
+    QCOMPARE(selection.Caret(), (TextPosition{1, 1}));
+    QVERIFY(!selection.FollowsEnd());
+    selection.MoveCaret(store, EndPosition(store), false);
+    store.Add("ij");
+    selection.FollowListing(store);
+    QCOMPARE(selection.Caret(), (TextPosition{4, 2}));
+    selection.MoveCaret(store, {2, 0}, false);
     store.Clear();
     selection.FollowListing(store);
     QCOMPARE(selection.Caret(), TextPosition{});
     QVERIFY(!selection.HasSelection());
+    QVERIFY(selection.FollowsEnd());
 }
 
 void TestMemoParts::window_data()

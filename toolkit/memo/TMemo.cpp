@@ -90,7 +90,12 @@ void TMemo::LinesChanged()
     m_selection.FollowListing(m_source);
     m_selectAllAction->setEnabled(m_source.Count() > 0);
     UpdateScrollBar();
-    FollowEnd();
+    // The view goes along with a caret that follows the end, and stays with one the user put
+    // elsewhere.
+    if (m_selection.FollowsEnd())
+        FollowEnd();
+    else
+        SetTop(m_top);
     SelectionChanged();
     m_syncing = false;
     TellListingChanged();
