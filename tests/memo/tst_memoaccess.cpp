@@ -171,7 +171,7 @@ void TestMemoAccess::windowFollowsTheCaretWithConsistentOffsets()
 }
 
 // Lines arrive as a run adds them, an event pass after every few: the text events stay at
-// about four a second however fast the lines come.
+// about one a second however fast the lines come.
 void TestMemoAccess::eventsFollowTheListingAtABoundedRate()
 {
     StoredMemo memo;

@@ -30,6 +30,7 @@ void MemoAccessNotifier::accessibilityActiveChanged(bool active)
 
 void MemoAccessNotifier::ListingChanged(bool focused)
 {
+    m_linesChanged = true;
     const bool shrank = m_source.Count() < m_count;
     if (!m_listening) {
         m_stale = true;
@@ -85,18 +86,23 @@ void MemoAccessNotifier::Moved(bool focused)
 void MemoAccessNotifier::CatchUp(const MemoView& view)
 {
     m_view = view;
-    Refresh(true);
+    Refresh();
 }
 
-void MemoAccessNotifier::Refresh(bool recentre)
+void MemoAccessNotifier::Refresh()
 {
     const TextPosition caret = m_view.caret;
     const std::uint64_t first = m_view.firstShown;
     const std::uint64_t last = m_view.lastShown;
-    if (recentre || m_count == 0 || !m_window.Holds(m_source, caret, first, last))
+    const MemoTextWindow oldWindow = m_window;
+    if (m_count == 0 || !m_window.Holds(m_source, caret, first, last))
         m_window = MemoTextWindow::Around(m_source, caret, first, last);
-    m_text = m_source.Count() == 0 ? QString()
-                                   : DecodedText(m_source, m_window.start, m_window.end, m_scratch);
+    // A window of read-ahead is long: its text is made again only when it may have changed.
+    if (m_linesChanged || m_window != oldWindow)
+        m_text = m_source.Count() == 0
+                     ? QString()
+                     : DecodedText(m_source, m_window.start, m_window.end, m_scratch);
+    m_linesChanged = false;
     m_caret = static_cast<int>(m_window.OffsetOf(m_source, caret));
     m_selStart = static_cast<int>(m_window.OffsetOf(m_source, m_view.selectionStart));
     m_selEnd = static_cast<int>(m_window.OffsetOf(m_source, m_view.selectionEnd));
@@ -117,7 +123,7 @@ void MemoAccessNotifier::Announce()
     // Unheard changes may have cleared and refilled the listing: its text is told anew.
     const bool wasStale = m_stale || m_deferred;
     m_deferred = false;
-    Refresh(wasStale);
+    Refresh();
     if (!m_listening)
         return;
     const bool textChanged = wasStale || m_window != oldWindow || m_text.size() != oldText.size();

@@ -39,7 +39,9 @@ struct MemoView {
 class MemoAccessNotifier : public QObject, private QAccessible::ActivationObserver {
     Q_OBJECT
 public:
-    static constexpr int MinIntervalMs = 250;
+    // While lines pour in, their text is told once a second: each telling costs a reader
+    // dozens of calls back, which would slow its answers to the user's keys.
+    static constexpr int MinIntervalMs = 1000;
 
     // Events name `view` as their object; `source` is the listing it shows.
     MemoAccessNotifier(QObject& view, const LineSource& source);
@@ -89,8 +91,9 @@ private:
     // meanwhile gets the view as it is.
     void Defer();
     // Brings the state up to what the view last showed, without events. The window stays
-    // where it is if it still holds the caret and the lines in sight, unless `recentre`.
-    void Refresh(bool recentre);
+    // where it is while it holds the caret and the lines in sight, so that the offsets a
+    // reader has keep their meaning.
+    void Refresh();
     // Tells how the text went from `oldText` over `oldWindow` to the current one: what left and
     // came at either end when the windows overlap over `sameLines`, else the whole text.
     void TellTextChange(const MemoTextWindow& oldWindow, const QString& oldText, bool sameLines);
@@ -107,6 +110,8 @@ private:
     int m_selEnd = 0;
     std::uint64_t m_count = 0;
     bool m_stale = false;
+    // Lines came or went since the text was last made.
+    bool m_linesChanged = true;
     // Lines came or went unheard while the view did not have the focus.
     bool m_deferred = false;
     std::string m_scratch;

@@ -272,10 +272,15 @@ std::vector<detail::MemoRow> TMemo::VisibleRows() const
 
 void TMemo::EnsureCaretVisible()
 {
+    ShowPosition(m_selection.Caret());
+}
+
+void TMemo::ShowPosition(TextPosition caret)
+{
     const LineSource& source = m_source;
     if (source.Count() == 0)
         return;
-    const TextPosition caret = m_selection.Caret();
+    caret = ClampPosition(source, caret);
     const std::size_t rowStart = m_layout.RowStartAt(LineText(caret.line), caret.offset);
     const TextPosition caretRow{caret.line, rowStart};
     if (caretRow < m_top) {

@@ -97,6 +97,8 @@ public:
     std::uint64_t TopLine() const noexcept { return m_top.line; }
     // Shows `line` at the top, no further down than the end of the listing allows.
     void SetTopLine(std::uint64_t line);
+    // Scrolls as little as brings the row of `p` into sight, as the caret is kept in sight.
+    void ShowPosition(TextPosition p);
     // Whether the view keeps the end of the listing in sight when it changes size or font.
     bool FollowsEnd() const noexcept { return m_follow == Follow::End; }
     // Rows that fit in the viewport in full (at least 1).
