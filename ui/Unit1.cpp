@@ -4,6 +4,7 @@
 #include "enumeration/Combinations.h"
 #include "toolkit/Application.h"
 #include "toolkit/FileSave.h"
+#include "toolkit/KeyQuiet.h"
 #include "toolkit/memo/ReaderNote.h"
 #include "ui/AppIcon.h"
 #include "ui/ListingCommands.h"
@@ -237,7 +238,8 @@ void TForm1::ShowProgress(std::uint64_t lines, double expected)
     const double percent = 100.0 * static_cast<double>(lines) / expected;
     setWindowTitle(QString("%1% — %2").arg(ProgressPercent(percent), Caption()));
     m_readerProgress->SetPercent(percent);
-    if (!m_titleTold.isValid() || m_titleTold.elapsed() >= TitleToldIntervalMs)
+    if ((!m_titleTold.isValid() || m_titleTold.elapsed() >= TitleToldIntervalMs) &&
+        !KeyQuiet::KeyRecentlyPressed())
         TellTitle();
 }
 

@@ -63,7 +63,7 @@ private:
     bool m_closeAfterRun = false;
     // The title changes at most every 250 ms.
     QElapsedTimer m_progressShown;
-    static constexpr int TitleToldIntervalMs = 1000;
+    static constexpr int TitleToldIntervalMs = 5000;
     QElapsedTimer m_titleTold;
     // The progress as screen readers announce it: the title's change is not voiced.
     ReaderProgress* m_readerProgress;

@@ -139,7 +139,8 @@ void TestMemoReading::everyMoveIsToldOnce()
 }
 
 // Lines pour in while another control has the focus: nothing is told until the listing takes
-// the focus, and then, after the focus event, the new text once and the caret.
+// the focus, and then, after the focus event, the new text once and the caret. A reader that
+// read the listing meanwhile has heard it all already.
 void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
 {
     UnfocusedMemo shown;
@@ -159,12 +160,8 @@ void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
         QCoreApplication::processEvents();
     }
     // Past the interval in which a focused memo would have told the last lines.
-    QTest::qWait(2 * detail::MemoAccessNotifier::MinIntervalMs);
+    QTest::qWait(2 * detail::MemoAccessNotifier::QuietMs);
     QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u' ')));
-    // A reader that asks meanwhile reads the text as it is.
-    QAccessibleTextInterface* text = TextOf(*memo);
-    QCOMPARE(text->cursorPosition(), text->characterCount());
-    QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n((ab)cd)")));
 
     memo->setFocus();
     QVERIFY(memo->hasFocus());
@@ -172,8 +169,22 @@ void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
     const QString update = QString::number(QAccessible::TextUpdated, 16);
     const QString caret = QString::number(QAccessible::TextCaretMoved, 16);
     WAIT_COMPARE(seen, (QStringList{update, caret}));
+    QAccessibleTextInterface* text = TextOf(*memo);
     QCOMPARE(text->cursorPosition(), text->characterCount());
     QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n((ab)cd)")));
+
+    // Away again, more lines; a reader that asks meanwhile reads the text as it is, and so
+    // hears nothing more of it when the listing takes the focus.
+    shown.other->setFocus();
+    for (int i = 0; i < 1000; ++i)
+        memo->Lines()->Add("(a(bcd))");
+    QCoreApplication::processEvents();
+    seen.clear();
+    QCOMPARE(text->cursorPosition(), text->characterCount());
+    QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n(a(bcd))")));
+    memo->setFocus();
+    QTest::qWait(2 * detail::MemoAccessNotifier::QuietMs);
+    QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u' ')));
 }
 
 // A dialog's command selects in the listing while the dialog has the focus: nothing is told
@@ -198,8 +209,8 @@ void TestMemoReading::aMoveWhileUnfocusedIsToldAfterTheFocusEvent()
     QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u'|')));
     memo->setFocus();
     QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u'|')));
-    const QString update = QString::number(QAccessible::TextUpdated, 16);
-    WAIT_COMPARE(seen.join(u'|'), (QStringList{update, QStringLiteral("selection 8-10 caret 10"),
+    // The text is as it was: only the selection and the caret are told.
+    WAIT_COMPARE(seen.join(u'|'), (QStringList{QStringLiteral("selection 8-10 caret 10"),
                                                QStringLiteral("caret 10")})
                                       .join(u'|'));
 }

@@ -124,13 +124,14 @@ void TMemo::UpdateScrollBar()
                    ? TextPosition{}
                    : m_layout.TopShowingEnd(source, count - 1,
                                             static_cast<std::size_t>(VisibleRowCount()), m_scratch);
-    // While lines pour in, the bar moves once a second: each of its moves is an event for
-    // screen readers too.
+    // While lines pour in, the bar moves once a second, and every few seconds while a screen
+    // reader listens: each of its moves is an event that the reader handles.
+    const int interval = m_access.Listening() ? ReaderBarIntervalMs : BarIntervalMs;
     if (m_syncing && count > m_barLines && m_barShown.isValid() &&
-        m_barShown.elapsed() < BarIntervalMs) {
+        m_barShown.elapsed() < interval) {
         m_barPending = true;
         if (!m_barTimer.isActive())
-            m_barTimer.start(BarIntervalMs - static_cast<int>(m_barShown.elapsed()), this);
+            m_barTimer.start(interval - static_cast<int>(m_barShown.elapsed()), this);
         return;
     }
     if (m_syncing)

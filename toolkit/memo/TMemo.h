@@ -211,8 +211,10 @@ private:
     QBasicTimer m_dragTimer;
     // When new lines last moved the scroll bar, and a move of it that waits its turn. Each
     // move is an event that a screen reader handles with many calls back to this busy
-    // program, so the bar moves once a second while lines pour in.
+    // program, so the bar moves once a second while lines pour in, every five seconds while
+    // a reader listens.
     static constexpr int BarIntervalMs = 1000;
+    static constexpr int ReaderBarIntervalMs = 5000;
     QElapsedTimer m_barShown;
     QBasicTimer m_barTimer;
     bool m_barPending = false;
