@@ -9,13 +9,16 @@
 #include "enumeration/Combinations.h"
 #include "index/ListingIndex.h"
 #include "text/CodePage1251.h"
+#include "text/ListingFormat.h"
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <unistd.h>
+#include <utility>
 
 namespace combinations {
 
@@ -28,8 +31,8 @@ Writes every bracketed variant of the first N letters ("(abc)", "((ab)c)", "(a(b
 N = 3; 3^(N-2) lines), then the report line ")usage";
 constexpr const char* UsageAfterPrefix = R"usage(H:M:S.MS" with the time the
 enumeration took, each line followed by CR LF. The letters are single bytes: "a" to "z",
-then the bytes that follow them, wrapping after 255 (N >= 27 gives bytes past "z",
-N >= 32 bytes 128 and up, N >= 160 a zero byte). The report line is in Windows-1251.
+then the bytes that follow them, wrapping after 255 (N >= @PastZ@ gives bytes past "z",
+N >= @High@ bytes 128 and up, N >= @Zero@ a zero byte). The report line is in Windows-1251.
 These are the bytes the window saves. With --from, --count, --line, --index-of or --stat
 it writes instead a part of the listing, or a fact about it, computed at once from the
 lines' numbers.
@@ -91,9 +94,28 @@ standard error); 2 a bad argument or count (message on standard error, nothing w
 standard output or of a FIFO went away (quietly, as a pipe writer does).
 )usage";
 
+// `text` with each @NAME@ of `values`, in the order they stand, replaced by its value.
+std::string Filled(std::string_view text,
+                   std::initializer_list<std::pair<std::string_view, std::uint32_t>> values)
+{
+    std::string out;
+    for (const auto& [name, value] : values) {
+        const std::size_t at = text.find('@');
+        out += text.substr(0, at);
+        out += std::to_string(value);
+        text.remove_prefix(at + name.size() + 2); // @NAME@
+    }
+    out += text;
+    return out;
+}
+
 std::string UsageText()
 {
-    return UsageBeforePrefix + DecodeCp1251ToUtf8(ReportPrefixCp1251) + UsageAfterPrefix;
+    // The counts from which the letters reach each kind of byte.
+    return UsageBeforePrefix + DecodeCp1251ToUtf8(ReportPrefixCp1251) +
+           Filled(UsageAfterPrefix, {{"PastZ", ListingFormat::CountWith('z' + 1)},
+                                     {"High", ListingFormat::CountWith(0x80)},
+                                     {"Zero", ListingFormat::CountWith(0)}});
 }
 
 #ifndef COMBINATIONS_VERSION

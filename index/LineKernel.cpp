@@ -1,5 +1,7 @@
 #include "index/LineKernel.h"
 
+#include "text/ListingFormat.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -229,10 +231,10 @@ void LineKernel::Push(std::uint32_t s, std::uint32_t e)
     char* d = m_line.get();
     const std::size_t close = f.pos + 2 + e;
     std::memmove(d + close + 1, d + close, m_length - close);
-    d[close] = ')';
+    d[close] = ListingFormat::Close;
     const std::size_t open = f.pos + 1 + s;
     std::memmove(d + open + 1, d + open, m_length + 1 - open);
-    d[open] = '(';
+    d[open] = ListingFormat::Open;
     m_length += 2;
     m_frames.push_back({open, f.first + s, e - s + 1, 2, false});
 }
