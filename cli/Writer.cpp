@@ -6,15 +6,20 @@
 
 namespace combinations::detail {
 
-Writer::Writer(ByteOutput& output) : m_output(output)
+Writer::Writer(ByteOutput& output, ListingFormat format) : m_output(output), m_format(format)
 {
     m_buffer.reserve(Capacity);
 }
 
-void Writer::Add(std::string_view line)
+void Writer::Add(std::string_view text)
 {
     if (m_error != 0)
         return;
+    if (!m_format.SingleByte()) {
+        m_encoded.clear();
+        m_format.Append(text, m_encoded);
+    }
+    const std::string_view line = m_format.SingleByte() ? text : m_encoded;
     if (m_buffer.size() + line.size() + 2 > Capacity)
         Flush();
     if (line.size() + 2 > Capacity) {
@@ -29,7 +34,13 @@ void Writer::Add(std::string_view line)
 void Writer::AddBlock(std::string_view text, std::uint64_t /*lines*/)
 {
     Flush(); // keeps the order
-    WriteOut(text);
+    if (m_format.SingleByte()) {
+        WriteOut(text);
+        return;
+    }
+    m_encoded.clear();
+    m_format.Append(text, m_encoded);
+    WriteOut(m_encoded);
 }
 
 int Writer::Finish()
