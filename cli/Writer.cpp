@@ -15,11 +15,7 @@ void Writer::Add(std::string_view text)
 {
     if (m_error != 0)
         return;
-    if (!m_format.SingleByte()) {
-        m_encoded.clear();
-        m_format.Append(text, m_encoded);
-    }
-    const std::string_view line = m_format.SingleByte() ? text : m_encoded;
+    const std::string_view line = Encoded(text);
     if (m_buffer.size() + line.size() + 2 > Capacity)
         Flush();
     if (line.size() + 2 > Capacity) {
@@ -34,13 +30,20 @@ void Writer::Add(std::string_view text)
 void Writer::AddBlock(std::string_view text, std::uint64_t /*lines*/)
 {
     Flush(); // keeps the order
-    if (m_format.SingleByte()) {
-        WriteOut(text);
-        return;
+    WriteOut(Encoded(text));
+}
+
+std::string_view Writer::Encoded(std::string_view text)
+{
+    if (m_format.SingleByte())
+        return text;
+    const std::size_t room = ListingFormat::EncodedRoom(text.size());
+    if (m_encodedRoom < room) {
+        m_encoded.reset(new char[room]);
+        m_encodedRoom = room;
     }
-    m_encoded.clear();
-    m_format.Append(text, m_encoded);
-    WriteOut(m_encoded);
+    const char* end = m_format.EncodeTo(text, m_encoded.get());
+    return {m_encoded.get(), static_cast<std::size_t>(end - m_encoded.get())};
 }
 
 int Writer::Finish()

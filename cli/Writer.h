@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,12 +45,16 @@ private:
     // Writes out what is buffered.
     void Flush();
     void WriteOut(std::string_view bytes);
+    // `text` in the format: itself, or encoded into m_encoded.
+    std::string_view Encoded(std::string_view text);
 
     ByteOutput& m_output;
     ListingFormat m_format;
     int m_error = 0;
     std::string m_buffer;
-    std::string m_encoded; // a block in the format, where that is not the listing's bytes
+    // A block in the format, where that is not the listing's bytes.
+    std::unique_ptr<char[]> m_encoded;
+    std::size_t m_encodedRoom = 0;
 };
 
 // Standard output, or any descriptor the companion does not own.

@@ -89,16 +89,35 @@ void ListingFormat::Append(std::string_view text, std::string& out) const
         out.append(text);
         return;
     }
-    // Each byte's UTF-8 is stored whole, four bytes, and the end moves by its size.
     const std::size_t from = out.size();
-    out.resize(from + 3 * text.size() + 1);
-    char* p = out.data() + from;
-    for (const char c : text) {
-        const Utf8Char& u = Utf8Table[static_cast<unsigned char>(c)];
-        std::memcpy(p, u.bytes.data(), 4);
-        p += u.size;
+    out.resize(from + EncodedRoom(text.size()));
+    char* end = EncodeTo(text, out.data() + from);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+char* ListingFormat::EncodeTo(std::string_view text, char* out) const noexcept
+{
+    if (SingleByte()) {
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
     }
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        // Eight bytes of ASCII at once: runs of letters up to "~" and the brackets.
+        std::uint64_t eight = 0;
+        if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080u) == 0)) {
+            std::memcpy(out, p, 8);
+            out += 8;
+            p += 8;
+            continue;
+        }
+        // Each byte's UTF-8 is stored whole, four bytes, and the end moves by its size.
+        const Utf8Char& u = Utf8Table[static_cast<unsigned char>(*p++)];
+        std::memcpy(out, u.bytes.data(), 4);
+        out += u.size;
+    }
+    return out;
 }
 
 std::string ListingFormat::Encode(std::string_view text) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,6 +66,11 @@ public:
 
     // Appends the listing's bytes `text` to `out` in the output's encoding.
     void Append(std::string_view text, std::string& out) const;
+    // The same into a buffer of at least EncodedRoom(text.size()) bytes; returns the end.
+    char* EncodeTo(std::string_view text, char* out) const noexcept;
+    // Room for `bytes` of the listing encoded in any format: three bytes each, and one the
+    // last may write past its end.
+    static constexpr std::size_t EncodedRoom(std::size_t bytes) noexcept { return 3 * bytes + 1; }
     std::string Encode(std::string_view text) const;
 
     bool operator==(const ListingFormat&) const = default;

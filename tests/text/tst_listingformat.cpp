@@ -78,6 +78,24 @@ TEST(ListingFormat, WritesUtf8AsIconvConvertsWindows1251)
     EXPECT_EQ(appended, "x\xD0\xB0\xE2\x82\xAC");
 }
 
+// Runs of ASCII go eight bytes at a time: a byte past ASCII anywhere in or after such a run is
+// still encoded, and nothing is lost at either end.
+TEST(ListingFormat, EncodesEveryByteWhereverItStands)
+{
+    const ListingFormat utf8(ListingEncoding::Utf8);
+    for (std::size_t length = 0; length <= 20; ++length) {
+        for (std::size_t high = 0; high <= length; ++high) {
+            std::string text(length, 'q');
+            std::string expected(length, 'q');
+            if (high < length) {
+                text[high] = '\xE0';
+                expected.replace(high, 1, "\xD0\xB0");
+            }
+            ASSERT_EQ(utf8.Encode(text), expected) << length << " " << high;
+        }
+    }
+}
+
 // The extra bytes of the first n letters are their widths beyond one each, whatever n.
 TEST(ListingFormat, CountsTheExtraBytesOfTheLetters)
 {
