@@ -114,11 +114,13 @@ enum class By { Line, Byte };
 
 // Walks from the root down to the call whose line holds the target, a line number or a byte
 // offset, and leaves the calls on the way in `path`. A line takes `lineExtra` bytes beyond its
-// characters.
-template <By by>
+// characters; without any (Windows-1251), the descent is made without the additions.
+template <By by, bool wider>
 void Descend(std::uint32_t letters, std::uint64_t lineExtra, std::uint64_t target,
              std::vector<CallNode>& path)
 {
+    if constexpr (!wider)
+        lineExtra = 0;
     path.clear();
     path.push_back({0, letters, 0, 0, 0});
     const CallNode& root = path.back();
@@ -224,12 +226,18 @@ std::uint64_t ListingIndex::TextBytes() const noexcept
 
 void ListingIndex::PathTo(std::uint64_t line, std::vector<CallNode>& path) const
 {
-    Descend<By::Line>(m_letters, m_extra, line, path);
+    if (m_extra == 0)
+        Descend<By::Line, false>(m_letters, 0, line, path);
+    else
+        Descend<By::Line, true>(m_letters, m_extra, line, path);
 }
 
 void ListingIndex::PathAt(std::uint64_t offset, std::vector<CallNode>& path) const
 {
-    Descend<By::Byte>(m_letters, m_extra, offset, path);
+    if (m_extra == 0)
+        Descend<By::Byte, false>(m_letters, 0, offset, path);
+    else
+        Descend<By::Byte, true>(m_letters, m_extra, offset, path);
 }
 
 std::vector<CallNode> ListingIndex::PathTo(std::uint64_t line) const
