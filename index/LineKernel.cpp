@@ -93,8 +93,8 @@ std::uint64_t StampPortable(const Stamping& s, std::uint64_t maxLines) noexcept
     return StampLines<Steps16>(s, maxLines);
 }
 
-[[gnu::target("avx2")]] std::uint64_t StampVector(const Stamping& s,
-                                                  std::uint64_t maxLines) noexcept
+[[gnu::target("avx2"), gnu::aligned(64)]] std::uint64_t StampVector(const Stamping& s,
+                                                                    std::uint64_t maxLines) noexcept
 {
     return StampLines<Steps32>(s, maxLines);
 }
@@ -275,8 +275,11 @@ bool LineKernel::Advance()
     return false;
 }
 
-std::size_t LineKernel::Fill(char* out, std::size_t capacity, std::uint64_t maxLines,
-                             std::uint64_t& lines, std::size_t* ends)
+// Its loop (the portable stamping inlined) runs some 7 % slower at some placements than at
+// others, so it starts on a cache line wherever the code before it ends.
+[[gnu::aligned(64)]] std::size_t LineKernel::Fill(char* out, std::size_t capacity,
+                                                  std::uint64_t maxLines, std::uint64_t& lines,
+                                                  std::size_t* ends)
 {
     char* p = out;
     char* const end = out + capacity;
