@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/ListingFormat.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +21,7 @@ struct AccessRequest {
     Kind kind = None;
     std::uint64_t first = 0;            // Lines: the first line, 0-based
     std::optional<std::uint64_t> count; // Lines: at most this many; to the end without
-    std::u32string text;                // IndexOf: the text, decoded from the locale's encoding
+    std::u32string text;                // IndexOf: the text, decoded
     std::string written;                // IndexOf: the text as it was given
 
     bool operator==(const AccessRequest&) const = default;
@@ -33,10 +35,13 @@ public:
     // value; a message when it was given before.
     std::optional<std::string> Take(std::string_view name, const char* value);
 
-    // The request for a listing on `count` letters, or the message of what is wrong: a value
-    // that is no number, a line 0 or beyond the listing, options that do not go together, a
-    // text that is not valid in the locale's encoding.
-    std::optional<std::string> Judge(std::int32_t count, AccessRequest& request) const;
+    // The request for a listing on `count` letters written in `format`, or the message of
+    // what is wrong: a value that is no number, a line 0 or beyond the listing, options that
+    // do not go together, a text that is not valid in its encoding. The text is in the
+    // locale's encoding where the listing is Windows-1251, and in UTF-8 where it is UTF-8, the
+    // listing's own, whatever the locale.
+    std::optional<std::string> Judge(std::int32_t count, const ListingFormat& format,
+                                     AccessRequest& request) const;
 
 private:
     std::optional<std::string> m_from;
@@ -52,5 +57,9 @@ private:
 // In the C locale (ASCII to the C library) bytes from 0x80 up are read as Windows-1251, the
 // listing's own bytes, so that any line the companion writes can be asked for there.
 std::optional<std::u32string> DecodeLocaleText(std::string_view text, std::string& encoding);
+
+// Decodes UTF-8 strictly: empty for a byte out of place, an overlong form, a surrogate or a
+// code point past U+10FFFF.
+std::optional<std::u32string> DecodeUtf8(std::string_view text);
 
 } // namespace combinations

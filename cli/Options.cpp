@@ -19,11 +19,13 @@ enum LongOnly : int {
     LongCount,
     LongLine,
     LongIndexOf,
-    LongStat
+    LongStat,
+    LongEncoding
 };
 
 constexpr option LongOptions[] = {
     {"count", required_argument, nullptr, LongCount},
+    {"encoding", required_argument, nullptr, LongEncoding},
     {"from", required_argument, nullptr, LongFrom},
     {"help", no_argument, nullptr, LongHelp},
     {"index-of", required_argument, nullptr, LongIndexOf},
@@ -87,6 +89,7 @@ std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::strin
 
     CliOptions options;
     AccessArguments access;
+    bool encoded = false;
     std::vector<std::string> operands;
     opterr = 0;
     optind = 0; // 0, not 1: starts getopt afresh, for every call
@@ -115,6 +118,17 @@ std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::strin
             if (options.output->empty())
                 return UsageError{"the output file name is empty"};
             break;
+        case LongEncoding: {
+            if (encoded)
+                return UsageError{"more than one --encoding"};
+            encoded = true;
+            const std::optional<ListingFormat> format = ListingFormat::Named(optarg);
+            if (!format)
+                return UsageError{"'" + std::string(optarg) +
+                                  "' is not an encoding: cp1251 or utf-8"};
+            options.format = *format;
+            break;
+        }
         case LongFrom:
         case LongCount:
         case LongLine:
@@ -141,7 +155,7 @@ std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::strin
         return UsageError{"count " + countText + " is above the largest count, " +
                           std::to_string(MaxCount)};
     options.count = *count;
-    if (auto error = access.Judge(options.count, options.access))
+    if (auto error = access.Judge(options.count, options.format, options.access))
         return UsageError{std::move(*error)};
     return options;
 }

@@ -6,15 +6,16 @@
 
 namespace combinations::detail {
 
-Writer::Writer(ByteOutput& output) : m_output(output)
+Writer::Writer(ByteOutput& output, ListingFormat format) : m_output(output), m_format(format)
 {
     m_buffer.reserve(Capacity);
 }
 
-void Writer::Add(std::string_view line)
+void Writer::Add(std::string_view text)
 {
     if (m_error != 0)
         return;
+    const std::string_view line = Encoded(text);
     if (m_buffer.size() + line.size() + 2 > Capacity)
         Flush();
     if (line.size() + 2 > Capacity) {
@@ -29,7 +30,20 @@ void Writer::Add(std::string_view line)
 void Writer::AddBlock(std::string_view text, std::uint64_t /*lines*/)
 {
     Flush(); // keeps the order
-    WriteOut(text);
+    WriteOut(Encoded(text));
+}
+
+std::string_view Writer::Encoded(std::string_view text)
+{
+    if (m_format.SingleByte())
+        return text;
+    const std::size_t room = ListingFormat::EncodedRoom(text.size());
+    if (m_encodedRoom < room) {
+        m_encoded.reset(new char[room]);
+        m_encodedRoom = room;
+    }
+    const char* end = m_format.EncodeTo(text, m_encoded.get());
+    return {m_encoded.get(), static_cast<std::size_t>(end - m_encoded.get())};
 }
 
 int Writer::Finish()

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "enumeration/BlockSink.h"
+#include "text/ListingFormat.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,12 +19,13 @@ public:
     virtual int Write(std::string_view bytes) = 0;
 };
 
-// Writes the listing to one output: the run's blocks of lines as they come (each some hundred
-// kilobytes, computed on every core), single lines buffered into large writes. After the first
-// failed write it drops everything and asks the run to stop.
+// Writes the listing to one output in its format: the run's blocks of lines as they come (each
+// some hundred kilobytes, computed on every core), single lines buffered into large writes.
+// The lines and the report line come as the listing's own bytes and go out encoded. After the
+// first failed write it drops everything and asks the run to stop.
 class Writer : public BlockSink {
 public:
-    explicit Writer(ByteOutput& output);
+    explicit Writer(ByteOutput& output, ListingFormat format = {});
 
     void AddBlock(std::string_view text, std::uint64_t lines) override;
     void ProcessMessages() override {}
@@ -30,6 +33,7 @@ public:
 
     // A single line, followed by CR LF: the report line.
     void Add(std::string_view line);
+    // Bytes as they are, not the listing's: the usage text.
     void Write(std::string_view bytes) { WriteOut(bytes); }
 
     // Writes what is buffered; returns 0 or the errno of the first failed write.
@@ -41,10 +45,16 @@ private:
     // Writes out what is buffered.
     void Flush();
     void WriteOut(std::string_view bytes);
+    // `text` in the format: itself, or encoded into m_encoded.
+    std::string_view Encoded(std::string_view text);
 
     ByteOutput& m_output;
+    ListingFormat m_format;
     int m_error = 0;
     std::string m_buffer;
+    // A block in the format, where that is not the listing's bytes.
+    std::unique_ptr<char[]> m_encoded;
+    std::size_t m_encodedRoom = 0;
 };
 
 // Standard output, or any descriptor the companion does not own.
