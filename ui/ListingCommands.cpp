@@ -1,11 +1,11 @@
 #include "ui/ListingCommands.h"
 
 #include "search/ListingSearch.h"
+#include "session/Shortage.h"
 #include "toolkit/memo/ReaderNote.h"
 #include "toolkit/memo/TMemo.h"
 #include "ui/FindProgress.h"
 #include "ui/GoToLine.h"
-#include "ui/Shortage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -161,11 +161,15 @@ void ListingCommands::Find(SearchDirection direction)
             ~SearchEnd() { searching = false; }
         } searchEnd{m_searching};
         const ListingSearch search(m_memo.Lines()->Listing());
-        failure = ShortageOf("The search", [&] {
+        const std::optional<Shortage> shortage = ShortageOf([&] {
             result =
                 FindShowingProgress(search, request, m_cancel,
                                     ShownQuery(m_query.text, m_window.fontMetrics()), &m_window);
         });
+        if (shortage && !shortage->reason.empty())
+            qWarning("The search failed: %s", shortage->reason.c_str());
+        if (shortage)
+            failure = QString::fromStdString(shortage->text);
     }
     if (m_closeAfterSearch) {
         m_window.close();

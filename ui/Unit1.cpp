@@ -2,12 +2,12 @@
 
 #include "enumeration/BlockRun.h"
 #include "enumeration/Combinations.h"
+#include "session/Shortage.h"
 #include "toolkit/Application.h"
 #include "toolkit/FileSave.h"
 #include "toolkit/memo/ReaderNote.h"
 #include "ui/AppIcon.h"
 #include "ui/ListingCommands.h"
-#include "ui/Shortage.h"
 #include "ui_Unit1.h"
 
 #include <QAccessible>
@@ -177,12 +177,15 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         TMemoLines& lines = *Memo1->Lines();
         bool reported = false;
         m_readerProgress->Start();
-        QString failure = ShortageOf("The run", [&] {
+        const std::optional<Shortage> shortage = ShortageOf([&] {
             lines.StartRun(count);
             lines.Add(FormatElapsed(RunBlocks(count, sink, ticks, RunSink::Options())));
             reported = true;
             end.completed = !m_stopRequested;
         });
+        if (shortage && !shortage->reason.empty())
+            qWarning("The run failed: %s", shortage->reason.c_str());
+        QString failure = shortage ? QString::fromStdString(shortage->text) : QString();
         const std::uint64_t listed = lines.Listing().Reached();
         // A run that failed still reports the time it took.
         if (!failure.isEmpty() && !reported) {
