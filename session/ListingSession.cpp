@@ -73,7 +73,7 @@ public:
     {
         if (m_host.ProcessMessages() && m_expected > 0 && m_session.m_observer) {
             const auto listed = static_cast<double>(m_session.m_listing.Count());
-            m_session.m_observer->RunProgress(100.0 * listed / m_expected);
+            m_session.m_observer->RunAdvanced(100.0 * listed / m_expected);
         }
     }
     bool StopRequested() override { return m_session.m_stopRequested; }

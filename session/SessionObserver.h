@@ -26,7 +26,7 @@ public:
     // A run began, after its count was accepted.
     virtual void RunStarted() = 0;
     // After an event pass of a run that handled events: the share of the run's lines listed.
-    virtual void RunProgress(double percent) = 0;
+    virtual void RunAdvanced(double percent) = 0;
     // The run ended; `completed` unless it was stopped or ran short.
     virtual void RunEnded(bool completed) = 0;
 };

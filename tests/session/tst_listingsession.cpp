@@ -28,7 +28,7 @@ public:
         told.push_back(names[static_cast<int>(state)]);
     }
     void RunStarted() override { told.push_back("started"); }
-    void RunProgress(double percent) override { lastPercent = percent; }
+    void RunAdvanced(double percent) override { lastPercent = percent; }
     void RunEnded(bool completed) override { told.push_back(completed ? "completed" : "ended"); }
 
     std::vector<std::string> told;
@@ -360,4 +360,36 @@ TEST_F(SessionTest, FindsAndGoesToLines)
     EXPECT_EQ(session.GoToLine(11, 10), std::nullopt);
     EXPECT_EQ(session.GoToLine(0, 10), std::nullopt);
     EXPECT_EQ(session.GoToLine(2, 9), std::nullopt); // the listing changed since it was asked
+}
+
+// The listing as a run fills it: the lines reached, no further than the run's, then one report
+// line that stays the last; emptying it is told at once, lines that come as growth.
+TEST_F(SessionTest, TheListingKeepsOneReportLineLast)
+{
+    const auto text = [&] {
+        std::string all(session.Listing().TextBytes(), '\0');
+        session.Listing().Read(0, all.data(), all.size());
+        return all;
+    };
+    session.StartRun(3);
+    session.AddReached(2);
+    EXPECT_EQ(session.Count(), 2u);
+    session.AddReached(10); // no further than the run's lines
+    EXPECT_EQ(session.Listing().Reached(), 3u);
+    session.AddReport("report");
+    EXPECT_EQ(text(), "(abc)\r\n((ab)c)\r\n(a(bc))\r\nreport\r\n");
+    // Reached lines after the report line are not counted in, and a second report line takes
+    // the place of the first.
+    session.AddReached(1);
+    session.AddReport("again");
+    EXPECT_EQ(session.Count(), 4u);
+    EXPECT_EQ(text(), "(abc)\r\n((ab)c)\r\n(a(bc))\r\nagain\r\n");
+
+    session.Clear();
+    EXPECT_EQ(session.Count(), 0u);
+    // Without a run the report line is the only line.
+    const std::string oddBytes("\0x\x98\xFF", 4);
+    session.AddReport(oddBytes);
+    EXPECT_EQ(text(), oddBytes + "\r\n");
+    EXPECT_EQ(recorder.told, (std::vector<std::string>{"reset", "grew", "reset", "grew"}));
 }

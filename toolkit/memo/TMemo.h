@@ -1,9 +1,11 @@
 #pragma once
 
 #include "lines/LineSource.h"
+#include "toolkit/memo/BorrowedSource.h"
 #include "toolkit/memo/MemoAccessNotifier.h"
 #include "toolkit/memo/MemoLayout.h"
 #include "toolkit/memo/MemoSelection.h"
+#include "toolkit/memo/QueuedCall.h"
 #include "toolkit/memo/ScrollScale.h"
 #include "toolkit/memo/TMemoLines.h"
 #include "toolkit/memo/TextPosition.h"
@@ -32,9 +34,10 @@ const std::array<QChar, 256>& MemoCopyChars();
 // The scroll bar's value is the index of the top line (scaled beyond INT_MAX lines, see
 // ScrollScale); the top row may be a later row of it.
 //
-// A memo made without a source keeps lines of its own (Lines()), as the window's listing. One
-// made with a source shows it: the caller owns it, keeps it while the memo lives, and calls
-// LinesChanged() after it changed.
+// The memo keeps no lines of its own: it shows a source that its caller owns and keeps while
+// the memo shows it, given when the memo is made or later with SetLines (the window's
+// listing, whose operations Lines() then names). The caller tells it of each change
+// (LinesChanged, LinesAdded). A memo given no lines shows none.
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -48,14 +51,19 @@ public:
     explicit TMemo(const LineSource& source, QWidget* parent = nullptr);
     ~TMemo() override;
 
-    // The memo's own lines; nullptr for a memo made with a source.
-    TMemoLines* Lines() noexcept { return m_ownLines.get(); }
-    const TMemoLines* Lines() const noexcept { return m_ownLines.get(); }
+    // Shows `lines` from now on (the caller keeps them while the memo shows them); Lines()
+    // names them.
+    void SetLines(TMemoLines& lines);
+    // The lines given by SetLines; nullptr before, and for a memo made with a source.
+    TMemoLines* Lines() noexcept { return m_lines; }
+    const TMemoLines* Lines() const noexcept { return m_lines; }
     // The lines it shows.
     const LineSource& Source() const noexcept { return m_source; }
     // The source's lines came or went: the view catches up now and shows the end of the
-    // listing. The memo's own lines call it themselves.
+    // listing.
     void LinesChanged();
+    // Lines came: the view catches up once at its next event pass, however many come before.
+    void LinesAdded() { m_linesAdded.Request(); }
 
     bool WordWrap() const noexcept { return m_layout.WordWrap(); }
     void SetWordWrap(bool on);
@@ -193,8 +201,9 @@ private:
     void OfferPrimarySelection();
     std::string_view LineText(std::uint64_t line) const;
 
-    std::unique_ptr<TMemoLines> m_ownLines;
-    const LineSource& m_source;
+    TMemoLines* m_lines = nullptr;
+    detail::BorrowedSource m_source;
+    detail::QueuedCall m_linesAdded{*this, [this] { LinesChanged(); }};
     detail::MemoLayout m_layout;
     detail::MemoSelection m_selection;
     TextPosition m_top;

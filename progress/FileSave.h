@@ -1,7 +1,6 @@
 #pragma once
 
 #include "files/FileContent.h"
-#include "toolkit/memo/TMemoLines.h"
 
 #include <QString>
 #include <string_view>
@@ -22,10 +21,5 @@ namespace combinations {
 //   "Stream write error"         when reserving its space, writing or syncing fails.
 bool SaveBytesToFile(const QString& path, const FileContent& content);
 bool SaveBytesToFile(const QString& path, std::string_view bytes);
-
-// The memo's whole listing, every line followed by
-// CR LF, saved as SaveBytesToFile does from a copy taken now: what is done to the memo
-// meanwhile does not change what is written. False when the user cancelled a long save.
-bool SaveToFile(const TMemoLines& lines, const QString& path);
 
 } // namespace combinations
