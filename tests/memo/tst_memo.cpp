@@ -641,7 +641,7 @@ void TestMemo::mouseSelectionIsOfferedForMiddleClick()
     memo.Lines()->Add("((ab)c)");
     QCoreApplication::processEvents();
     QWidget* view = memo.viewport();
-    const int y = qRound(memo.Layout().RowHeight() / 2);
+    const int y = qRound(memo.RowHeight() / 2);
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(TMemo::TextMargin + 1, y));
     QTest::mouseMove(view, QPoint(view->width() - 5, y));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->width() - 5, y));

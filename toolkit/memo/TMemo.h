@@ -25,6 +25,11 @@ class QMenu;
 
 namespace combinations {
 
+namespace detail {
+class MemoAccessible;
+struct MemoPeer;
+} // namespace detail
+
 // The character tables of the memo as QChars: what it shows for each byte, and what each byte
 // stands for when copied (see CodePage1251.h).
 const std::array<QChar, 256>& MemoGlyphs();
@@ -69,7 +74,6 @@ public:
     void SetWordWrap(bool on);
 
     // Selection: from the anchor to the caret, in either order.
-    const detail::MemoSelection& Selection() const noexcept { return m_selection; }
     TextPosition Anchor() const noexcept { return m_selection.Anchor(); }
     TextPosition Caret() const noexcept { return m_selection.Caret(); }
     bool HasSelection() const noexcept { return m_selection.HasSelection(); }
@@ -110,7 +114,7 @@ public:
     // Rows that fit in the viewport in full (at least 1).
     int VisibleRowCount() const;
     // The rows in sight, the partly visible one at the bottom included.
-    std::vector<detail::MemoRow> VisibleRows() const;
+    std::vector<MemoRow> VisibleRows() const;
     // The position under a point of the viewport.
     TextPosition PositionAt(QPointF point) const;
     // Where the byte at `p` is drawn in the viewport; empty when it is out of sight.
@@ -122,15 +126,12 @@ public:
     // grows with `p`.
     QRectF CharacterPlace(TextPosition p) const;
 
-    const detail::MemoLayout& Layout() const noexcept { return m_layout; }
+    // The height of a row, in pixels.
+    qreal RowHeight() const noexcept { return m_layout.RowHeight(); }
     // The font text is drawn with (the widget font without kerning or shaping) and the width
     // of each byte in it.
     const QFont& DrawFont() const noexcept { return m_layout.DrawFont(); }
-    const detail::AdvanceTable& Advances() const noexcept { return m_layout.Advances(); }
-
-    // What screen readers were last told, brought up to the view first if they missed
-    // something while none listened.
-    const detail::MemoAccessNotifier& AccessNotifier();
+    const AdvanceTable& Advances() const noexcept { return m_layout.Advances(); }
 
 signals:
     // A selection appeared (true) or went away (false).
@@ -157,7 +158,13 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    friend class detail::MemoAccessible;
+    friend struct detail::MemoPeer;
     enum class Follow { End, Free };
+
+    // What screen readers were last told, brought up to the view first if they missed
+    // something while none listened.
+    const detail::MemoAccessNotifier& AccessNotifier();
 
     // The work of both constructors, once the lines are in place.
     void Init();
@@ -236,5 +243,14 @@ private:
     mutable std::string m_scratch;
     mutable std::string m_paintScratch;
 };
+
+namespace detail {
+
+// The memo's insides for its own tests: what screen readers were last told.
+struct MemoPeer {
+    static const MemoAccessNotifier& AccessNotifier(TMemo& memo) { return memo.AccessNotifier(); }
+};
+
+} // namespace detail
 
 } // namespace combinations
