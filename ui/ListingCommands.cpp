@@ -122,11 +122,12 @@ std::optional<LineRange> ListingCommands::SelectedLines() const
 void ListingCommands::SaveSelectedLines()
 {
     const std::optional<LineRange> lines = SelectedLines();
-    if (!lines || !Available()) {
-        if (!lines)
-            QApplication::beep();
+    if (!lines) {
+        QApplication::beep(); // no line of the enumeration selected
         return;
     }
+    if (!Available())
+        return;
     if (!m_linesDialog->Execute(&m_window))
         return;
     const QString path = m_linesDialog->FileName();

@@ -1,10 +1,9 @@
 #include "ui/Unit1.h"
 
-#include "enumeration/BlockRun.h"
-#include "enumeration/Combinations.h"
+#include "index/Count.h"
 #include "progress/FileSave.h"
-#include "session/Shortage.h"
 #include "toolkit/Application.h"
+#include "toolkit/Exception.h"
 #include "toolkit/memo/ReaderNote.h"
 #include "ui/AppIcon.h"
 #include "ui/ListingCommands.h"

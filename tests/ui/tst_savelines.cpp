@@ -1,4 +1,5 @@
 #include "reference/Reference.h"
+#include "tests/support/FaultShim.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/ui/FakePrompter.h"
 #include "toolkit/Application.h"
@@ -6,10 +7,14 @@
 #include "ui/Unit1.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 
 using namespace combinations;
@@ -28,6 +33,7 @@ private slots:
     void savesTheLinesTheSelectionTouches();
     void theMenuItemIsEnabledWhileLinesAreSelected();
     void aFailedSaveSaysWhyAndLeavesTheFile();
+    void aLongSaveShowsItsProgressAndCancels();
 
 private:
     // Go for `count` letters, the save prompt after the run declined.
@@ -64,6 +70,7 @@ void TestSaveLines::init()
 
 void TestSaveLines::cleanup()
 {
+    SetInjectedFaults(nullptr);
     delete Form1;
     Form1 = nullptr;
 }
@@ -168,6 +175,39 @@ void TestSaveLines::aFailedSaveSaysWhyAndLeavesTheFile()
     QVERIFY(!QFile::exists(path));
     QCOMPARE(Form1->Session().State(), SessionState::Idle);
     QCOMPARE(Form1->Memo1->Lines()->Count(), std::uint64_t{10});
+}
+
+// A save of many lines is the listing's save: its progress dialog comes, its Cancel stops it,
+// and the old file stays as it was, with nothing left beside it.
+void TestSaveLines::aLongSaveShowsItsProgressAndCancels()
+{
+    {
+        QFile old(m_path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the old lines");
+    }
+    Run(17);                        // 588 MB
+    SetInjectedFaults("slowwrite"); // at some 256 MB/s: the dialog comes mid-write
+    Form1->Memo1->SelectAll();
+    bool cancelled = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(window);
+            auto* button = dialog ? dialog->findChild<QPushButton*>() : nullptr;
+            if (cancelled || !dialog || !dialog->isVisible() || !button || !button->isEnabled())
+                continue;
+            cancelled = true;
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    });
+    watch.start(10);
+    Form1->Commands().SaveSelectedLines();
+    QVERIFY(cancelled);
+    QCOMPARE(FileBytes(m_path), QByteArray("the old lines"));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("lines.txt")});
+    QCOMPARE(Form1->Session().State(), SessionState::Idle);
 }
 
 int main(int argc, char** argv)
