@@ -85,11 +85,7 @@ int main(int argc, char** argv)
     session.StartRun(n);
     session.AddReached(ListingIndex(n).Lines());
     session.AddReport(FormatElapsed(0));
-    const auto save = [&session] {
-        session.Save([](const FileContent& content) {
-            return SaveBytesToFile(QStringLiteral("bench_save.txt"), content);
-        });
-    };
+    const auto save = [&session] { session.Save(FileWriterTo(QStringLiteral("bench_save.txt"))); };
     namespace fs = std::filesystem;
 
     const double saved = BestOf(3, save);

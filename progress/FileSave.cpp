@@ -27,4 +27,9 @@ bool SaveBytesToFile(const QString& path, std::string_view bytes)
     return SaveBytesToFile(path, BytesContent(bytes));
 }
 
+std::function<bool(const FileContent&)> FileWriterTo(const QString& path)
+{
+    return [path](const FileContent& content) { return SaveBytesToFile(path, content); };
+}
+
 } // namespace combinations

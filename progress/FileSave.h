@@ -3,6 +3,7 @@
 #include "files/FileContent.h"
 
 #include <QString>
+#include <functional>
 #include <string_view>
 
 namespace combinations {
@@ -21,5 +22,8 @@ namespace combinations {
 //   "Stream write error"         when reserving its space, writing or syncing fails.
 bool SaveBytesToFile(const QString& path, const FileContent& content);
 bool SaveBytesToFile(const QString& path, std::string_view bytes);
+
+// SaveBytesToFile to `path`, as a writer of content that is handed over later.
+std::function<bool(const FileContent&)> FileWriterTo(const QString& path);
 
 } // namespace combinations

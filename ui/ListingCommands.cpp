@@ -131,10 +131,7 @@ void ListingCommands::SaveSelectedLines()
     if (!m_linesDialog->Execute(&m_window))
         return;
     const QString path = m_linesDialog->FileName();
-    Application->HandleExceptions([&] {
-        m_session.SaveLines(
-            *lines, [&path](const FileContent& content) { return SaveBytesToFile(path, content); });
-    });
+    Application->HandleExceptions([&] { m_session.SaveLines(*lines, FileWriterTo(path)); });
     CloseIfDue();
 }
 

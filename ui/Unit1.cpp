@@ -1,7 +1,6 @@
 #include "ui/Unit1.h"
 
 #include "index/Count.h"
-#include "progress/FileSave.h"
 #include "toolkit/Application.h"
 #include "toolkit/Exception.h"
 #include "toolkit/memo/ReaderNote.h"
@@ -47,7 +46,7 @@ public:
     void OfferSave() override
     {
         if (m_form.SaveDialog1->Execute(&m_form))
-            m_form.SaveListing(m_form.SaveDialog1->FileName());
+            m_form.lines.SaveToFile(m_form.SaveDialog1->FileName());
     }
 
 private:
@@ -109,11 +108,6 @@ void TForm1::Button1Click(QObject* /*Sender*/)
     SpinCount count(*CSpinEdit1);
     GoHost host(*this);
     session.Go(count, host);
-}
-
-void TForm1::SaveListing(const QString& path)
-{
-    session.Save([&path](const FileContent& content) { return SaveBytesToFile(path, content); });
 }
 
 void TForm1::ListingReset()

@@ -69,8 +69,6 @@ private:
     void RunAdvanced(double percent) override;
     void RunEnded(bool completed) override;
 
-    // The whole listing saved to `path`.
-    void SaveListing(const QString& path);
     // Tells screen readers that the title changed: during a run at most every
     // TitleToldIntervalMs, since the progress bar is what they announce.
     void TellTitle();
