@@ -157,7 +157,7 @@ void TestMemoAccess::windowFollowsTheCaretWithConsistentOffsets()
     QVERIFY(static_cast<std::uint64_t>(text->characterCount()) <= MemoTextWindow::MaxBytes);
 
     // Every offset names the position it came from, and back.
-    const MemoTextWindow& window = memo.AccessNotifier().Window();
+    const MemoTextWindow& window = detail::MemoPeer::AccessNotifier(memo).Window();
     for (TextPosition p : {window.start, TextPosition{20'000'000, 0}, TextPosition{20'000'000, 13},
                            TextPosition{20'000'010, 4}, window.end}) {
         const std::uint64_t offset = window.OffsetOf(huge, p);

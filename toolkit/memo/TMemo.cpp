@@ -33,18 +33,22 @@ const std::array<QChar, 256>& MemoCopyChars()
     return table;
 }
 
-TMemo::TMemo(QWidget* parent)
-    : QAbstractScrollArea(parent),
-      m_ownLines(std::make_unique<TMemoLines>(*this, [this] { LinesChanged(); })),
-      m_source(m_ownLines->Source())
+TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent)
 {
     Init();
 }
 
-TMemo::TMemo(const LineSource& source, QWidget* parent)
-    : QAbstractScrollArea(parent), m_source(source)
+TMemo::TMemo(const LineSource& source, QWidget* parent) : QAbstractScrollArea(parent)
 {
+    m_source.Borrow(&source);
     Init();
+}
+
+void TMemo::SetLines(TMemoLines& lines)
+{
+    m_lines = &lines;
+    m_source.Borrow(&lines.Source());
+    LinesChanged();
 }
 
 void TMemo::Init()

@@ -1,7 +1,7 @@
-#include "ui/FindProgress.h"
+#include "progress/FindProgress.h"
 
+#include "progress/WorkProgress.h"
 #include "text/Units.h"
-#include "toolkit/WorkProgress.h"
 
 #include <QCloseEvent>
 #include <QProgressDialog>
