@@ -1,5 +1,6 @@
 #include "enumeration/WakeWord.h"
 
+#include <chrono>
 #include <climits>
 
 #include <linux/futex.h>
@@ -29,9 +30,12 @@ void FutexWakeAll(const std::atomic<std::uint32_t>& word) noexcept
             nullptr, 0);
 }
 
-// The other side is usually about to get there, and waking a sleeping thread takes long on a
-// virtual machine.
-constexpr int SpinLoads = 20000;
+void Pause() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 } // namespace
 
@@ -52,14 +56,22 @@ void WakeWord::Set(std::uint32_t value) noexcept
 
 bool WakeWord::WaitFor(std::uint32_t value, std::uint32_t stopped) noexcept
 {
-    for (int spin = 0; spin < SpinLoads; ++spin) {
-        const std::uint32_t v = Load();
+    std::uint32_t v = Load();
+    if (v == value || v == stopped)
+        return v == value;
+    const auto start = std::chrono::steady_clock::now();
+    for (unsigned looks = 1;; ++looks) {
+        Pause();
+        v = Load();
         if (v == value || v == stopped)
             return v == value;
+        // The clock is read now and then: it costs more than a look at the word.
+        if (looks % 32 == 0 && std::chrono::steady_clock::now() - start > SpinTime)
+            break;
     }
     for (;;) {
         m_sleepers.fetch_add(1, std::memory_order_seq_cst);
-        const std::uint32_t v = m_value.load(std::memory_order_seq_cst);
+        v = m_value.load(std::memory_order_seq_cst);
         const bool done = v == value || v == stopped;
         if (!done)
             FutexWait(m_value, v);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace combinations::detail {
@@ -24,8 +25,14 @@ public:
     void Set(std::uint32_t value) noexcept;
 
     // Waits until the word holds `value` or `stopped`, and returns whether it holds `value`;
-    // what the setter of that value wrote before is then visible. Spins a while first.
+    // what the setter of that value wrote before is then visible. Spins a while (SpinTime)
+    // first, then sleeps.
     bool WaitFor(std::uint32_t value, std::uint32_t stopped) noexcept;
+
+    // The other side is usually about to get there, and waking a sleeping thread costs two
+    // system calls and takes long on a virtual machine; yet a thread that waits on a slow
+    // sink gives its core back soon.
+    static constexpr std::chrono::microseconds SpinTime{50};
 
 private:
     std::atomic<std::uint32_t> m_value{0};
