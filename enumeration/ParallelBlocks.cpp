@@ -14,6 +14,8 @@ namespace combinations::detail {
 
 namespace {
 
+constexpr std::size_t LookaheadBytes = std::size_t{64} << 20;
+
 // Adds `by` to the calling thread's nice value; Linux keeps one for each thread. A thread that
 // may not change it runs as it is: the run's result is the same, only its share of the cores
 // differs.
@@ -45,8 +47,13 @@ ParallelBlocks::ParallelBlocks(const ListingIndex& index, const SubtreeTemplates
         m_pieceCapacity = std::max(DiscardedPieceBytes, longest);
         m_capacity = std::min(m_capacity, m_pieceCapacity);
     }
-    // Two slots a worker, so that each can go on while the sink takes the one before.
+    // Two slots a worker, so that each can go on while the sink takes the one before; up to
+    // four while they take at most LookaheadBytes, so that a thread that loses its core a
+    // while (to another program) holds up the others later, and they sleep less often.
     m_slotCount = 2 * std::size_t{workers};
+    while (m_slotCount < 4 * std::size_t{workers} &&
+           (m_slotCount + workers) * m_capacity <= LookaheadBytes)
+        m_slotCount += workers;
     m_slots = std::make_unique<Slot[]>(m_slotCount);
     for (std::size_t s = 0; s < m_slotCount; ++s)
         m_slots[s].text.reset(new char[m_capacity]);

@@ -43,7 +43,8 @@ private:
         return static_cast<std::uint32_t>(chunk & 0x7FFFFFFFu);
     }
 
-    struct Slot {
+    // Each on cache lines of its own: its two words are written by different threads.
+    struct alignas(64) Slot {
         std::unique_ptr<char[]> text;
         WakeWord freeFor; // the chunk a worker may fill it with
         WakeWord filled;  // the chunk it holds, plus one; 0 for none
