@@ -87,7 +87,7 @@ if [ -z "${ORCA_E2E_SESSION:-}" ]; then
         sleep 0.05
     done
     status=0
-    ORCA_E2E_SESSION=$tmp timeout 280 dbus-run-session -- bash "$0" "$@" || status=$?
+    ORCA_E2E_SESSION=$tmp timeout 420 dbus-run-session -- bash "$0" "$@" || status=$?
     [ $status -eq 0 ] || echo "FAIL: the screen reader test (status $status)" >&2
     exit $status
 fi
@@ -200,6 +200,10 @@ orca_idle() {
         sleep 0.02
     done
 }
+
+# spoke_listing_line LINE: whether speech-dispatcher spoke a line of the listing of 5 (in
+# $listing) after line LINE of the spoken file.
+spoke_listing_line() { tail -n +"$(($1 + 1))" "$spoken" | grep -xF -f "$listing" >/dev/null; }
 
 # task NAME: starts a task; `report` prints what Orca said during it.
 task_name=
@@ -327,6 +331,41 @@ quiet 0.5
 report
 tail -n +"$((s + 1))" "$spoken" | grep -v '^$' | sed 's/^/   say-all spoke: /'
 
+task "N = 10: say-all from line 6,000 reads every line to the report line"
+key shift+Tab shift+Tab # to Go
+quiet 0.5
+count 10
+key space
+prompted "$task_mark" 60
+quiet 0.5
+m=$(mark)
+key Escape
+heard "$m" 10 "$go_button"
+m=$(mark)
+key Tab Tab
+heard "$m" 10 '^Комбинации read only text\.$'
+quiet 0.5
+from=6000
+key ctrl+g
+heard "$m" 10 '^Номер строки \(от 1 до [^)]+\):( text\.)?$'
+quiet 0.5
+xdotool type --delay 60 "$from"
+quiet 0.5
+m=$(mark)
+key Return
+heard "$m" 10 '^\(.*\)$'
+quiet 0.5
+s=$(wc -l <"$spoken")
+start=$(now_ms)
+key KP_Add # say all: the 562 lines from the caret's on, past the old text window of 70
+spoke "$s" 60 '^Время работы: [0-9]+:[0-9]+:[0-9]+\.[0-9]+'
+"$cli" 10 | tr -d '\r' | sed -n "$from,\$p" | head -n -1 >"$tmp/expected.txt"
+tail -n +"$((s + 1))" "$spoken" >"$tmp/read.txt"
+result=$(/usr/bin/python3 "$here/read_in_order.py" "$tmp/read.txt" "$tmp/expected.txt") ||
+    fail "say-all: $result"
+echo "   $result, in $(($(now_ms) - start)) ms"
+quiet 0.5
+
 task "N = 20: every Page Up and every Up speaks a line"
 key shift+Tab shift+Tab # to Go
 quiet 0.5
@@ -397,6 +436,59 @@ quiet 0.5
 m=$(mark)
 key Escape
 heard "$m" 10 "$go_button"
+report
+
+task "N = 25: Up and Down in the listing are spoken during the run"
+count 25
+m=$(mark)
+key space
+heard "$m" 15 '^[0-9]+ percent\.$'
+m=$(mark)
+key Tab Tab
+heard "$m" 10 '^Комбинации read only text\.$'
+# Orca's log grows all through a run: a second's pause, not quiet, before the keys.
+sleep 1
+line25='y\)+$' # a line of 25 letters ends in "y)", Orca may count the repeated brackets
+run_ms=()
+for press in Up Up Up Down Up; do
+    m=$(mark)
+    app_lines=$(wc -l <"$tmp/app.log")
+    start=$(now_ms)
+    key "$press"
+    # On a busy machine Orca may answer a key later than Qt waits for it (100 ms); Qt then
+    # says so in the program's output and may give the late answer to the next key, which
+    # is lost. A key lost so is pressed again, twice at most.
+    for _ in 1 2; do
+        said_within 5 "$m" "$line25" && break
+        tail -n +"$((app_lines + 1))" "$tmp/app.log" | grep -q 'QSpiApplication::keyEventError' ||
+            break
+        echo "   ($press lost after Qt's 100 ms, pressed again)"
+        m=$(mark)
+        key "$press"
+    done
+    heard "$m" 10 "$line25"
+    run_ms+=($(($(now_ms) - start)))
+    sleep 0.3
+done
+key Escape # stops the run
+prompted "$task_mark" 60
+quiet 0.5
+m=$(mark)
+key Escape
+heard "$m" 10 '^Комбинации read only text\.'
+quiet 0.5
+idle_ms=()
+for press in Up Up Up Down Up; do
+    m=$(mark)
+    start=$(now_ms)
+    key "$press"
+    heard "$m" 10 "$line25"
+    idle_ms+=($(($(now_ms) - start)))
+    quiet 0.3
+done
+echo "   a line spoken after its key (ms), during the run: ${run_ms[*]}; idle: ${idle_ms[*]}"
+key shift+Tab shift+Tab
+quiet 0.5
 report
 
 task "a save done with the keyboard alone"
@@ -532,6 +624,76 @@ m=$(mark)
 key ctrl+a
 heard "$m" 10 'entire document selected'
 quiet 0.5
+report
+
+task "flat review reads the lines in view"
+# The keypad's keys are Orca's review keys with Num Lock off (GDK, which Orca brings, tells).
+num_lock=$(/usr/bin/python3 -c 'import gi; gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk
+print(Gdk.Keymap.get_for_display(Gdk.Display.get_default()).get_num_lock_state())' 2>/dev/null || true)
+if [ "$num_lock" = True ]; then
+    key Num_Lock
+    quiet 0.5
+fi
+# Orca reads the review line to speech-dispatcher without a line of its log. The listing's
+# scroll bar, as tall as the listing, is a review line of its own after the first line.
+s=$(wc -l <"$spoken")
+key KP_8 # the line
+wait_for 10 "speech-dispatcher to speak a line of the listing after KP_8" spoke_listing_line "$s"
+first=$(tail -n +"$((s + 1))" "$spoken" | grep -xF -f "$listing" | head -n 1)
+echo "   KP_8: $first"
+quiet 0.3
+next=
+for _ in 1 2; do # the line below
+    s=$(wc -l <"$spoken")
+    key KP_9
+    wait_for 10 "speech-dispatcher to speak after KP_9" spoken_matching "$s" '.'
+    quiet 0.3
+    next=$(tail -n +"$((s + 1))" "$spoken" | grep -xF -f "$listing" | head -n 1 || true)
+    [ -n "$next" ] && break
+done
+[ -n "$next" ] && [ "$next" != "$first" ] || fail "flat review's next line is not a line of the listing"
+echo "   KP_9: $next"
+report
+
+task "N = 12: Find, then F3: what is unselected is the old match"
+key shift+Tab shift+Tab # to Go
+quiet 0.5
+count 12
+key space
+prompted "$task_mark" 60
+quiet 0.5
+m=$(mark)
+key Escape
+heard "$m" 10 "$go_button"
+m=$(mark)
+key Tab Tab
+heard "$m" 10 '^Комбинации read only text\.$'
+quiet 0.5
+key ctrl+Home
+quiet 0.5
+m=$(mark)
+key ctrl+f
+heard "$m" 10 '^Что искать: text\.$'
+quiet 0.5
+key ctrl+a
+xdotool type --delay 60 '((ab)c'
+quiet 0.5
+m=$(mark)
+key Return
+heard "$m" 10 'selected'
+quiet 0.5
+# Matches far apart: the text window that readers read moves with some of them.
+for _ in 1 2 3 4; do
+    m=$(mark)
+    key F3
+    heard "$m" 10 '^selected$'
+    quiet 0.5
+done
+# Orca says what was unselected, then "unselected"; or, where the selection went before the
+# window moved, "Text unselected."
+wrong=$(said_since "$task_mark" | awk 'prev != "" && $0 == "unselected" && prev != "((ab)c" { print prev } { prev = $0 }')
+[ -z "$wrong" ] || fail "Orca said other text unselected: $wrong"
 report
 
 [ -s "$spoken" ] || fail "speech-dispatcher spoke nothing into $spoken"

@@ -39,6 +39,8 @@ private slots:
     void windowFollowsTheCaretWithConsistentOffsets();
     void eventsFollowTheListingAtABoundedRate();
     void eventsTellInsertsAndCaretMoves();
+    void aSelectionThatGoesWithTheWindowIsToldGoneFirst_data();
+    void aSelectionThatGoesWithTheWindowIsToldGoneFirst();
 };
 
 void TestMemoAccess::roleNameAndStates()
@@ -267,6 +269,56 @@ void TestMemoAccess::eventsTellInsertsAndCaretMoves()
     QCOMPARE(seen.value(0), QStringLiteral("remove (ab)\ncd"));
     memo.Lines()->Add("ef");
     WAIT_VERIFY2(seen.contains(QStringLiteral("insert 0 ef")), qPrintable(seen.join(u'|')));
+}
+
+void TestMemoAccess::aSelectionThatGoesWithTheWindowIsToldGoneFirst_data()
+{
+    QTest::addColumn<bool>("readerAsks"); // or the wait runs out
+    QTest::newRow("the reader asks for the selection") << true;
+    QTest::newRow("no reader asks") << false;
+}
+
+// A find selects far away: the window moves, and a reader would read the old selection's
+// offsets in the new text. The selection is told gone first, in the old window; the new text,
+// selection and caret once the reader has asked (or a moment later).
+void TestMemoAccess::aSelectionThatGoesWithTheWindowIsToldGoneFirst()
+{
+    QFETCH(bool, readerAsks);
+    const CountingSource huge(40'000'000);
+    TMemo memo(huge);
+    QVERIFY(ShowMemo(memo));
+    memo.setFocus();
+    QAccessibleTextInterface* text = TextOf(memo);
+    memo.SelectAndShow({20'000'000, 0}, {20'000'000, 4});
+    int start = 0;
+    int end = 0;
+    text->selection(0, &start, &end);
+    QCOMPARE(text->text(start, end), QStringLiteral("line"));
+
+    QStringList seen;
+    const HeardEvents heard(memo, [&](const QAccessibleEvent& event) {
+        const QString move = CaretOrSelection(event);
+        seen << (move.isEmpty() ? QString::number(event.type(), 16) : move);
+    });
+    memo.SelectAndShow({30'000'000, 0}, {30'000'000, 4});
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(seen.front().startsWith(QStringLiteral("selection")), qPrintable(seen.front()));
+    // Meanwhile the old offsets still read the old text.
+    QCOMPARE(text->text(start, end), QStringLiteral("line"));
+    if (readerAsks) {
+        QCOMPARE(text->selectionCount(), 0);
+        QCOMPARE(seen.size(), 1); // the answer comes first
+        QCoreApplication::processEvents();
+        QCOMPARE(seen.size(), 4);
+    } else {
+        QTest::qWait(100);
+        QCOMPARE(seen.size(), 1);
+    }
+    WAIT_COMPARE(seen.size(), 4); // the text anew, the selection, the caret
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(text->text(start, end), QStringLiteral("line"));
+    QCOMPARE(At(text, start, QAccessible::LineBoundary).text, QStringLiteral("line 30000000"));
 }
 
 QTEST_MAIN(TestMemoAccess)

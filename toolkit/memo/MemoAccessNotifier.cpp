@@ -11,6 +11,8 @@ MemoAccessNotifier::MemoAccessNotifier(QObject& view, const LineSource& source)
 {
     m_trailing.setSingleShot(true);
     connect(&m_trailing, &QTimer::timeout, this, [this] { Announce(); });
+    m_unselectWait.setSingleShot(true);
+    connect(&m_unselectWait, &QTimer::timeout, this, [this] { Announce(); });
     QAccessible::installActivationObserver(this);
 }
 
@@ -120,9 +122,48 @@ void MemoAccessNotifier::Refresh()
     m_stale = false;
 }
 
+bool MemoAccessNotifier::WindowMoves() const
+{
+    if (m_retell || m_count == 0)
+        return true;
+    const TextPosition caret = m_view.caret;
+    if (m_window.Holds(m_source, caret, m_view.firstShown, m_view.lastShown))
+        return false;
+    return MemoTextWindow::Around(m_source, caret, m_view.firstShown, m_view.lastShown).start !=
+           m_window.start;
+}
+
+void MemoAccessNotifier::SelectionAsked()
+{
+    // The reader has seen the selection go: the rest comes after this answer.
+    if (m_unselectTold)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_unselectTold)
+                    Announce();
+            },
+            Qt::QueuedConnection);
+}
+
 void MemoAccessNotifier::Announce()
 {
     m_trailing.stop();
+    // Readers tell what was unselected by reading the old selection's offsets in the text as
+    // it is when they get to it: once the window has moved, other text. So a selection that
+    // goes with a move of the window is first told gone, in the old window, and the rest once
+    // the reader has asked for the selection (or after UnselectWaitMs).
+    if (!m_unselectTold && m_listening && m_selStart != m_selEnd && WindowMoves()) {
+        m_selStart = m_selEnd = m_caret;
+        QAccessibleTextSelectionEvent event(&m_object, m_caret, m_caret);
+        event.setCursorPosition(m_caret);
+        Send(event);
+        m_unselectTold = true;
+        m_unselectWait.start(UnselectWaitMs);
+        return;
+    }
+    m_unselectTold = false;
+    m_unselectWait.stop();
     const MemoTextWindow oldWindow = m_window;
     const QString oldText = m_text;
     const std::uint64_t oldCount = m_count;

@@ -66,6 +66,9 @@ public:
     // dialog while the view does not have the focus, which is told as FocusIn says.
     void Moved(bool focused);
 
+    // A reader asked for the selection (see Announce).
+    void SelectionAsked();
+
     // Whether something went unheard, so that the state must be brought up to the view
     // before a reader reads it.
     bool Stale() const noexcept { return m_stale; }
@@ -85,6 +88,8 @@ signals:
 
 private:
     void accessibilityActiveChanged(bool active) override;
+    // Whether the window will move for what the view shows, so that offsets change meaning.
+    bool WindowMoves() const;
     // Tells what changed since the last time.
     void Announce();
     // Readers will hear of a change when the view takes the focus; a reader that asks
@@ -120,6 +125,10 @@ private:
     // Since the listing last changed, and the telling of lines that poured in once they stop.
     QElapsedTimer m_sinceChange;
     QTimer m_trailing;
+    // A selection was told gone before the window moves; the rest waits for the reader.
+    static constexpr int UnselectWaitMs = 300;
+    bool m_unselectTold = false;
+    QTimer m_unselectWait;
 };
 
 } // namespace combinations::detail

@@ -35,6 +35,7 @@ void* MemoAccessible::interface_cast(QAccessible::InterfaceType type)
 
 void MemoAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
 {
+    Memo()->m_access.SelectionAsked();
     const detail::MemoAccessNotifier& access = Memo()->AccessNotifier();
     if (selectionIndex != 0 || access.SelectionStart() == access.SelectionEnd()) {
         *startOffset = *endOffset = 0;
@@ -46,6 +47,7 @@ void MemoAccessible::selection(int selectionIndex, int* startOffset, int* endOff
 
 int MemoAccessible::selectionCount() const
 {
+    Memo()->m_access.SelectionAsked();
     const detail::MemoAccessNotifier& access = Memo()->AccessNotifier();
     return access.SelectionStart() == access.SelectionEnd() ? 0 : 1;
 }

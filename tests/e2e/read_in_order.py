@@ -1,0 +1,42 @@
+"""read_in_order.py SPOKEN EXPECTED
+
+Whether the utterances in SPOKEN that come before the report line ("Время работы: ...") end
+with the lines of EXPECTED, in order, each once: what a screen reader's say-all read. Orca
+counts a run of four or more brackets ("4 right paren characters"); the expected lines are
+counted the same way before they are compared.
+"""
+import re
+import sys
+
+NAMES = {"(": "left paren", ")": "right paren"}
+
+
+def as_spoken(line):
+    line = re.sub(r"([()])\1{3,}",
+                  lambda m: " %d %s characters" % (len(m.group(0)), NAMES[m.group(1)]), line)
+    return " ".join(line.split())
+
+
+def main(spoken_path, expected_path):
+    with open(spoken_path, encoding="utf-8") as f:
+        spoken = [as_spoken(line) for line in f if line.strip()]
+    with open(expected_path, encoding="utf-8") as f:
+        expected = [as_spoken(line) for line in f if line.strip()]
+    end = next((i for i, line in enumerate(spoken) if line.startswith("Время работы")), None)
+    if end is None:
+        print("the report line was not read")
+        return 1
+    read = spoken[max(0, end - len(expected)):end]
+    for i, (got, want) in enumerate(zip(read, expected)):
+        if got != want:
+            print("line %d of %d: read %r where %r was due" % (i + 1, len(expected), got, want))
+            return 1
+    if len(read) < len(expected):
+        print("only %d of the %d lines were read" % (len(read), len(expected)))
+        return 1
+    print("%d lines read in order, then the report line" % len(expected))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
