@@ -135,7 +135,7 @@ int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
 
     // Past 64 bits the size is not known, and no progress is shown rather than a false share.
     const bool sized = ListingIndex(options.count).ExactTextBytes() <= UINT64_MAX;
-    detail::Writer writer(destination.Output(options.quiet || !sized, progressFd, size));
+    detail::Writer writer(destination.Output(options.quiet || !sized, progressFd, size), &err);
     const BlockRunOptions runOptions = destination.ToFile()
                                            ? detail::RunOptionsForFile()
                                            : detail::RunOptionsFor(destination.Fd());

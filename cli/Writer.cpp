@@ -1,14 +1,21 @@
 #include "cli/Writer.h"
 
 #include <cerrno>
+#include <ostream>
 #include <poll.h>
 #include <unistd.h>
 
 namespace combinations::detail {
 
-Writer::Writer(ByteOutput& output) : m_output(output)
+Writer::Writer(ByteOutput& output, std::ostream* notes) : m_output(output), m_notes(notes)
 {
     m_buffer.reserve(Capacity);
+}
+
+void Writer::Note(const Failure& failure)
+{
+    if (m_notes != nullptr)
+        *m_notes << "combinations-cli: " << failure.Message() << "\n";
 }
 
 void Writer::Add(std::string_view line)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -19,14 +20,16 @@ public:
 
 // Writes the listing to one output: the run's blocks of lines as they come (each some hundred
 // kilobytes, computed on every core), single lines buffered into large writes. After the first
-// failed write it drops everything and asks the run to stop.
+// failed write it drops everything and asks the run to stop. What the run notes (a worker
+// thread that did not start) goes to `notes`, as the companion's message.
 class Writer : public BlockSink {
 public:
-    explicit Writer(ByteOutput& output);
+    explicit Writer(ByteOutput& output, std::ostream* notes = nullptr);
 
     void AddBlock(std::string_view text, std::uint64_t lines) override;
     void ProcessMessages() override {}
     bool StopRequested() override { return m_error != 0; }
+    void Note(const Failure& failure) override;
 
     // A single line, followed by CR LF: the report line.
     void Add(std::string_view line);
@@ -43,6 +46,7 @@ private:
     void WriteOut(std::string_view bytes);
 
     ByteOutput& m_output;
+    std::ostream* m_notes;
     int m_error = 0;
     std::string m_buffer;
 };

@@ -118,6 +118,7 @@ ListingSearch::Find(const SearchRequest& request,
         outcome = scan.Scan(secondLow, secondHigh, request.direction, at);
         result.wrapped = outcome == TextScan::Outcome::Found;
     }
+    result.notes = scan.TakeNotes();
     switch (outcome) {
     case TextScan::Outcome::Found:
         result.status = SearchResult::Status::Found;

@@ -2,6 +2,7 @@
 
 #include "text/Units.h"
 #include "toolkit/WorkProgress.h"
+#include "ui/Shortage.h"
 
 #include <QCloseEvent>
 #include <QProgressDialog>
@@ -75,7 +76,9 @@ SearchResult FindShowingProgress(const ListingSearch& search, const SearchReques
         total = all;
     };
     if (!RunShowingDialog([&] { result = search.Find(request, progress, &cancel); }, dialog))
-        return search.Find(request, {}, &cancel); // no thread to spare: search on this one
+        result = search.Find(request, {}, &cancel); // no thread to spare: search on this one
+    for (const Failure& note : result.notes)
+        TellOnStandardError(note);
     return result;
 }
 

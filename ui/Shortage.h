@@ -1,8 +1,12 @@
 #pragma once
 
 // What a run or a search that ran short of memory or of the system's resources tells the user.
+#include "base/Result.h"
+
 #include <QString>
 #include <QtGlobal>
+#include <cerrno>
+#include <cstdio>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -24,6 +28,13 @@ template <typename Work> QString ShortageOf(const char* what, Work&& work)
         return QStringLiteral("системе не хватило ресурсов (%1)")
             .arg(QString::fromLocal8Bit(e.what()));
     }
+}
+
+// What a run or a search went on without (a thread that did not start, the others doing its
+// part): said on standard error, named as the program, and not in the window.
+inline void TellOnStandardError(const Failure& failure)
+{
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, failure.Message().c_str());
 }
 
 } // namespace combinations

@@ -61,6 +61,8 @@ public:
             m_form.ShowProgress(m_form.Memo1->Lines()->Count(), m_expected);
     }
     bool StopRequested() override { return m_form.m_stopRequested; }
+    // Fewer workers: the run goes on, and the window says so on standard error only.
+    void Note(const Failure& failure) override { TellOnStandardError(failure); }
 
 private:
     TForm1& m_form;

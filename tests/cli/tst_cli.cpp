@@ -1,7 +1,10 @@
+#include "base/Cores.h"
 #include "files/SignalCleanup.h"
 #include "tests/cli/CliFixture.h"
+#include "tests/support/NoNewThreads.h"
 #include "tests/support/Sanitizers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -393,4 +396,25 @@ TEST_F(CliTest, AListingNoFileCouldHoldIsRefusedBeforeAByteIsWritten)
     EXPECT_NE(err.str().find("File too large"), std::string::npos) << err.str();
     EXPECT_EQ(ReadAll(file), "old");
     EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
+}
+
+// Into /dev/null every core computes; a worker that cannot start leaves its blocks to the
+// others, and the companion says so in its own name while the listing is still whole.
+TEST_F(CliTest, SaysSoWhenAWorkerThreadDidNotStart)
+{
+    if (UsableCores() < 2)
+        GTEST_SKIP() << "one core: the run starts no worker";
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(devNull, 0);
+    std::ostringstream err;
+    int status = 0;
+    {
+        const NoNewThreads guard;
+        status = RunCli({"14"}, devNull, err);
+    }
+    ::close(devNull);
+    EXPECT_EQ(status, ExitOk);
+    const std::string said = err.str();
+    EXPECT_EQ(said.rfind("combinations-cli: a worker thread did not start: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }

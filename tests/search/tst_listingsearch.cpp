@@ -4,6 +4,7 @@
 #include "search/ByteSearch.h"
 #include "search/ListingSearch.h"
 #include "search/TextScan.h"
+#include "tests/support/NoNewThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -330,16 +331,21 @@ TEST(ListingSearch, EndsSoonOnceCancelled)
     EXPECT_EQ(got.status, Status::Cancelled);
 }
 
-// Memory that runs out while the helper threads start, after some of them have: the search
-// goes on with those that did. (Where the failing allocation is one of the reading's, the
-// search ends with std::bad_alloc, as it says.)
-TEST(ListingSearch, GoesOnWithTheThreadsThatStartedWhereMemoryRunsOut)
-{
-    const WholeListing fixture(11);
-    const ListingSearch search(fixture.listing);
+// A search of a text that stands across chunks, on four threads.
+class FourThreads : public testing::Test {
+protected:
+    const WholeListing fixture{11};
+    const ListingSearch search{fixture.listing};
     const std::string needle = "jk)\r\n((";
     const SearchRequest request{needle, 5, SearchDirection::Forward, false, 4};
     const SearchResult expected = Expected(fixture.text, request);
+};
+
+// Memory that runs out while the helper threads start, after some of them have: the search
+// goes on with those that did. (Where the failing allocation is one of the reading's, the
+// search ends with std::bad_alloc, as it says.)
+TEST_F(FourThreads, GoesOnWithTheThreadsThatStartedWhereMemoryRunsOut)
+{
     ASSERT_EQ(expected.status, Status::Found);
     int found = 0;
     for (int at = 1; at <= 8; ++at) {
@@ -359,4 +365,22 @@ TEST(ListingSearch, GoesOnWithTheThreadsThatStartedWhereMemoryRunsOut)
         }
     }
     EXPECT_GE(found, 4);
+}
+
+// Helper threads that cannot start leave their part to the calling thread, and the caller is
+// told so in the result (the search itself writes nowhere).
+TEST_F(FourThreads, TellsItsCallerOfAThreadThatDidNotStart)
+{
+    SearchResult got;
+    {
+        const NoNewThreads guard;
+        got = search.Find(request);
+    }
+    ExpectSame(got, expected, "no helper thread");
+    ASSERT_EQ(got.notes.size(), 1u);
+    EXPECT_EQ(got.notes[0].stage, Stage::Thread);
+    EXPECT_NE(got.notes[0].error, 0);
+    EXPECT_EQ(got.notes[0].Message().rfind("a search thread did not start: ", 0), 0u)
+        << got.notes[0].Message();
+    EXPECT_TRUE(search.Find(request).notes.empty());
 }
