@@ -1,7 +1,7 @@
 #include "cli/Options.h"
 
 #include "enumeration/Combinations.h"
-#include "index/CountText.h"
+#include "text/CountText.h"
 
 #include <getopt.h>
 
