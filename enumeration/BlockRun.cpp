@@ -1,10 +1,9 @@
 #include "enumeration/BlockRun.h"
 
+#include "base/Cores.h"
 #include "enumeration/ParallelBlocks.h"
 
 #include <algorithm>
-#include <sched.h>
-#include <thread>
 
 namespace combinations {
 
@@ -28,20 +27,11 @@ namespace {
 constexpr std::uint32_t ParallelLetters = 38;
 constexpr std::uint64_t ParallelBlocksFrom = 8;
 
-// The cores this process may run on: `taskset -c 0` gives one, whatever the machine has.
-unsigned AvailableCores() noexcept
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 unsigned ThreadsFor(const ListingIndex& index, const BlockRunOptions& options)
 {
     // A sink that discards takes a block in no time, so the calling thread does little but
     // wait for the next one: it gets a core of its own, and the workers the rest.
-    const unsigned cores = AvailableCores();
+    const unsigned cores = UsableCores();
     const unsigned threads = options.threads != 0   ? options.threads
                              : options.discardsText ? cores - 1
                                                     : cores;

@@ -1,26 +1,17 @@
 #include "search/ListingSearch.h"
 
+#include "base/Cores.h"
 #include "index/LineRank.h"
 #include "search/TextScan.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <sched.h>
 #include <string>
-#include <thread>
 
 namespace combinations {
 
 namespace {
-
-unsigned UsableCores() noexcept
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 // The match of a needle that stands at exactly one place of the text, `at`, as the request
 // sees it.
