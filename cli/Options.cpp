@@ -1,6 +1,6 @@
 #include "cli/Options.h"
 
-#include "enumeration/Combinations.h"
+#include "index/Count.h"
 #include "text/CountText.h"
 
 #include <getopt.h>
@@ -137,9 +137,8 @@ std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::strin
     const std::optional<std::int32_t> count = ParseCount(countText);
     if (!count)
         return UsageError{"'" + countText + "' is not a count"};
-    if (*count > MaxCount)
-        return UsageError{"count " + countText + " is above the largest count, " +
-                          std::to_string(MaxCount)};
+    if (!WithinMaxCount(*count))
+        return UsageError{CountTooLargeMessage(countText)};
     options.count = *count;
     if (auto error = access.Judge(options.count, options.access))
         return UsageError{std::move(*error)};

@@ -166,7 +166,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
     {
         RunEnd end{*this};
         const std::int32_t count = CSpinEdit1->Value();
-        if (count > MaxCount) {
+        if (!WithinMaxCount(count)) {
             throw Exception(QStringLiteral("Число букв %1 слишком велико: строки листинга вышли "
                                            "бы длиной в мегабайты. Наибольшее число букв: %2.")
                                 .arg(count)
