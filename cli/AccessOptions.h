@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,13 +32,13 @@ struct AccessRequest {
 class AccessArguments {
 public:
     // Takes option `name` ("--from", "--count", "--line", "--index-of" or "--stat") with its
-    // value; a message when it was given before.
-    std::optional<std::string> Take(std::string_view name, const char* value);
+    // value; fails (Stage::Arguments, with the message) when it was given before.
+    Result<> Take(std::string_view name, const char* value);
 
-    // The request for a listing on `count` letters, or the message of what is wrong: a value
-    // that is no number, a line 0 or beyond the listing, options that do not go together, a
-    // text that is not valid in the locale's encoding.
-    std::optional<std::string> Judge(std::int32_t count, AccessRequest& request) const;
+    // The request for a listing on `count` letters, or what is wrong (Stage::Arguments, with
+    // the message): a value that is no number, a line 0 or beyond the listing, options that do
+    // not go together, a text that is not valid in the locale's encoding.
+    Result<AccessRequest> Judge(std::int32_t count) const;
 
 private:
     std::optional<std::string> m_from;

@@ -106,23 +106,21 @@ constexpr std::uint64_t ReportLineRoom = 64;
 static_assert(ReportPrefixCp1251.size() + std::string_view("-596:-31:-23.-648\r\n").size() <=
               ReportLineRoom);
 
-int StatusOfWrite(int error)
-{
-    return error == EPIPE ? ExitPipeClosed : error == 0 ? ExitOk : ExitWriteFailed;
-}
-
 int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
 {
     if (options.help || options.version) {
         detail::DescriptorOutput out(outFd);
         detail::Writer text(out);
         text.Write(options.help ? UsageText() : VersionText);
-        const int error = text.Finish();
-        if (error != 0 && error != EPIPE)
-            err << "combinations-cli: cannot write the "
-                << (options.help ? "usage text" : "version") << ": " << std::strerror(error)
-                << "\n";
-        return StatusOfWrite(error);
+        const Result<> written = text.Finish();
+        if (written)
+            return ExitOk;
+        // A reader that went away ends it quietly, as it ends a pipe writer.
+        if (written.Error().error == EPIPE)
+            return ExitPipeClosed;
+        err << "combinations-cli: cannot write the " << (options.help ? "usage text" : "version")
+            << ": " << written.Error().Message() << "\n";
+        return ExitWriteFailed;
     }
     if (options.access.kind != AccessRequest::None)
         return detail::RunAccess(options, outFd, err, progressFd);
@@ -149,13 +147,13 @@ int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
 int RunCli(const std::vector<std::string>& args, int outFd, std::ostream& err, int progressFd)
 {
     try {
-        const auto parsed = ParseArguments(args);
-        if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-            err << "combinations-cli: " << usage->message
+        const Result<CliOptions> parsed = ParseArguments(args);
+        if (!parsed) {
+            err << "combinations-cli: " << parsed.Error().Message()
                 << "\nTry 'combinations-cli --help' for more information.\n";
             return ExitUsage;
         }
-        return Run(std::get<CliOptions>(parsed), outFd, err, progressFd);
+        return Run(*parsed, outFd, err, progressFd);
     } catch (const std::bad_alloc&) {
         err << OutOfMemoryMessage;
         return ExitOutOfMemory;

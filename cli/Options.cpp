@@ -63,16 +63,21 @@ std::string Refusal(int result, int refused, const char* argument)
     return std::string("unrecognized option '") + argument + "'";
 }
 
-UsageError CountError(const std::vector<std::string>& operands)
+Failure BadArgument(std::string message)
+{
+    return Failure{Stage::Arguments, 0, std::move(message)};
+}
+
+Failure CountError(const std::vector<std::string>& operands)
 {
     if (operands.empty())
-        return UsageError{"missing count N"};
-    return UsageError{"unexpected argument '" + operands[1] + "'"};
+        return BadArgument("missing count N");
+    return BadArgument("unexpected argument '" + operands[1] + "'");
 }
 
 } // namespace
 
-std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::string>& args)
+Result<CliOptions> ParseArguments(const std::vector<std::string>& args)
 {
     // getopt_long wants argv as main gets it, and may reorder it.
     std::vector<std::string> copies;
@@ -110,21 +115,21 @@ std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::strin
         case 'o':
         case LongOutput:
             if (options.output)
-                return UsageError{"more than one output file"};
+                return BadArgument("more than one output file");
             options.output = optarg;
             if (options.output->empty())
-                return UsageError{"the output file name is empty"};
+                return BadArgument("the output file name is empty");
             break;
         case LongFrom:
         case LongCount:
         case LongLine:
         case LongIndexOf:
         case LongStat:
-            if (auto error = access.Take(LongName(result), optarg))
-                return UsageError{std::move(*error)};
+            if (Result<> taken = access.Take(LongName(result), optarg); !taken)
+                return taken.Error();
             break;
         default:
-            return UsageError{Refusal(result, optopt, argv[static_cast<std::size_t>(optind) - 1])};
+            return BadArgument(Refusal(result, optopt, argv[static_cast<std::size_t>(optind) - 1]));
         }
     }
     // What follows "--" is left in place.
@@ -136,12 +141,14 @@ std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::strin
     const std::string& countText = operands.front();
     const std::optional<std::int32_t> count = ParseCount(countText);
     if (!count)
-        return UsageError{"'" + countText + "' is not a count"};
+        return BadArgument("'" + countText + "' is not a count");
     if (!WithinMaxCount(*count))
-        return UsageError{CountTooLargeMessage(countText)};
+        return BadArgument(CountTooLargeMessage(countText));
     options.count = *count;
-    if (auto error = access.Judge(options.count, options.access))
-        return UsageError{std::move(*error)};
+    Result<AccessRequest> request = access.Judge(options.count);
+    if (!request)
+        return request.Error();
+    options.access = std::move(*request);
     return options;
 }
 

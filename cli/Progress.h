@@ -21,7 +21,7 @@ public:
     ProgressOutput(const ProgressOutput&) = delete;
     ProgressOutput& operator=(const ProgressOutput&) = delete;
 
-    int Write(std::string_view bytes) override;
+    Result<> Write(std::string_view bytes) override;
 
     // Takes the line away, if one was shown.
     void Erase();

@@ -134,10 +134,10 @@ int WriteLines(const CliOptions& options, const ListingIndex& index, int outFd, 
     ByteOutput& output = destination.Output(options.quiet || !bytes, progressFd, bytes.value_or(0));
 
     // One thread computes the lines into a block and writes it while it is in its caches.
-    int error = 0;
-    for (std::string_view block; error == 0 && !(block = blocks.Next()).empty();)
-        error = output.Write(block);
-    return destination.Finish(error, err);
+    Result<> written;
+    for (std::string_view block; written && !(block = blocks.Next()).empty();)
+        written = output.Write(block);
+    return destination.Finish(std::move(written), err);
 }
 
 // A short answer of a few bytes, through the same output as the lines.

@@ -20,7 +20,7 @@ void Writer::Note(const Failure& failure)
 
 void Writer::Add(std::string_view line)
 {
-    if (m_error != 0)
+    if (m_failure)
         return;
     if (m_buffer.size() + line.size() + 2 > Capacity)
         Flush();
@@ -39,10 +39,12 @@ void Writer::AddBlock(std::string_view text, std::uint64_t /*lines*/)
     WriteOut(text);
 }
 
-int Writer::Finish()
+Result<> Writer::Finish()
 {
     Flush();
-    return m_error;
+    if (m_failure)
+        return *m_failure;
+    return {};
 }
 
 void Writer::Flush()
@@ -53,11 +55,13 @@ void Writer::Flush()
 
 void Writer::WriteOut(std::string_view bytes)
 {
-    if (m_error == 0 && !bytes.empty())
-        m_error = m_output.Write(bytes);
+    if (m_failure || bytes.empty())
+        return;
+    if (Result<> written = m_output.Write(bytes); !written)
+        m_failure = written.Error();
 }
 
-int DescriptorOutput::Write(std::string_view bytes)
+Result<> DescriptorOutput::Write(std::string_view bytes)
 {
     while (!bytes.empty()) {
         const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
@@ -67,15 +71,15 @@ int DescriptorOutput::Write(std::string_view bytes)
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 pollfd ready{m_fd, POLLOUT, 0};
                 if (::poll(&ready, 1, -1) < 0 && errno != EINTR)
-                    return errno;
+                    return Failure{Stage::Write, errno, {}};
             } else if (errno != EINTR) {
-                return errno;
+                return Failure{Stage::Write, errno, {}};
             }
             continue;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return 0;
+    return {};
 }
 
 } // namespace combinations::detail

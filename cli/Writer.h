@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/Result.h"
 #include "enumeration/BlockSink.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +16,8 @@ namespace combinations::detail {
 class ByteOutput {
 public:
     virtual ~ByteOutput() = default;
-    // Writes every byte; returns 0 or the errno of the failure.
-    virtual int Write(std::string_view bytes) = 0;
+    // Writes every byte, or fails (Stage::Write, with the errno).
+    virtual Result<> Write(std::string_view bytes) = 0;
 };
 
 // Writes the listing to one output: the run's blocks of lines as they come (each some hundred
@@ -28,15 +30,15 @@ public:
 
     void AddBlock(std::string_view text, std::uint64_t lines) override;
     void ProcessMessages() override {}
-    bool StopRequested() override { return m_error != 0; }
+    bool StopRequested() override { return m_failure.has_value(); }
     void Note(const Failure& failure) override;
 
     // A single line, followed by CR LF: the report line.
     void Add(std::string_view line);
     void Write(std::string_view bytes) { WriteOut(bytes); }
 
-    // Writes what is buffered; returns 0 or the errno of the first failed write.
-    int Finish();
+    // Writes what is buffered; fails with the first failed write.
+    Result<> Finish();
 
 private:
     static constexpr std::size_t Capacity = std::size_t{1} << 20;
@@ -47,7 +49,7 @@ private:
 
     ByteOutput& m_output;
     std::ostream* m_notes;
-    int m_error = 0;
+    std::optional<Failure> m_failure;
     std::string m_buffer;
 };
 
@@ -55,7 +57,7 @@ private:
 class DescriptorOutput : public ByteOutput {
 public:
     explicit DescriptorOutput(int fd) : m_fd(fd) {}
-    int Write(std::string_view bytes) override;
+    Result<> Write(std::string_view bytes) override;
 
 private:
     int m_fd;

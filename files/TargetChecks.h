@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
@@ -13,8 +15,8 @@ namespace combinations::detail {
 std::string DirName(const std::string& path);
 
 // Follows symbolic links in the last component of `path` to the name that is to be replaced;
-// a link to nothing gives the name it points at. Returns 0 or an errno.
-int ResolveLinks(std::string path, std::string& target);
+// a link to nothing gives the name it points at. A failure is of Stage::Open.
+Result<std::string> ResolveLinks(std::string path);
 
 // Whether `fd` is the file that `file` describes (device and inode).
 bool SameFile(int fd, const struct stat& file);
