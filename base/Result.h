@@ -21,6 +21,7 @@ enum class Stage {
     Close,
     Cancel, // the caller asked to stop
     Thread, // starting a thread, or giving one its memory
+    Search, // finding a text in a listing
 };
 
 // Why something failed: the stage, the system's errno (0 where the reason is none of the

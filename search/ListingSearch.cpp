@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace combinations {
 
@@ -71,10 +74,24 @@ std::uint64_t FirstPossibleStart(const ComputedListing& listing, std::string_vie
 
 } // namespace
 
-SearchResult
+Result<SearchResult>
 ListingSearch::Find(const SearchRequest& request,
                     const std::function<void(std::uint64_t done, std::uint64_t total)>& progress,
                     const std::atomic<bool>* cancel) const
+{
+    try {
+        return Search(request, progress, cancel);
+    } catch (const std::bad_alloc&) {
+        return Failure{Stage::Search, ENOMEM, {}};
+    } catch (const std::system_error& e) {
+        return Failure{Stage::Search, e.code().value(), e.what()};
+    }
+}
+
+SearchResult
+ListingSearch::Search(const SearchRequest& request,
+                      const std::function<void(std::uint64_t, std::uint64_t)>& progress,
+                      const std::atomic<bool>* cancel) const
 {
     SearchResult result;
     if (cancel != nullptr && cancel->load()) {

@@ -61,14 +61,19 @@ public:
     // chunks of 256 KiB, and once before anything else: a search cancelled before it starts
     // ends Cancelled, a whole line too. An empty needle, or one longer than the text, is
     // NotFound. Threads that cannot start, or get no memory for their chunk, leave their
-    // part to the others (told in the result's notes); a failure while reading the text
-    // (std::bad_alloc when memory runs out) ends the search and is thrown here.
-    SearchResult
+    // part to the others (told in the result's notes). Memory that runs out, or a resource
+    // the system refuses, ends the search with a failure of Stage::Search: ENOMEM and the
+    // system's reason for memory, else the system's errno and its own words.
+    Result<SearchResult>
     Find(const SearchRequest& request,
          const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {},
          const std::atomic<bool>* cancel = nullptr) const;
 
 private:
+    SearchResult Search(const SearchRequest& request,
+                        const std::function<void(std::uint64_t, std::uint64_t)>& progress,
+                        const std::atomic<bool>* cancel) const;
+
     const ComputedListing& m_listing;
 };
 

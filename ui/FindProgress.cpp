@@ -57,12 +57,13 @@ private:
 
 } // namespace
 
-SearchResult FindShowingProgress(const ListingSearch& search, const SearchRequest& request,
-                                 std::atomic<bool>& cancel, const QString& what, QWidget* parent)
+Result<SearchResult> FindShowingProgress(const ListingSearch& search, const SearchRequest& request,
+                                         std::atomic<bool>& cancel, const QString& what,
+                                         QWidget* parent)
 {
     std::atomic<std::uint64_t> done{0};
     std::atomic<std::uint64_t> total{0};
-    SearchResult result;
+    Result<SearchResult> result = SearchResult{};
     WorkDialog dialog;
     dialog.make = [&]() -> std::unique_ptr<QWidget> {
         return std::make_unique<FindProgressDialog>(cancel, what, parent);
@@ -77,8 +78,10 @@ SearchResult FindShowingProgress(const ListingSearch& search, const SearchReques
     };
     if (!RunShowingDialog([&] { result = search.Find(request, progress, &cancel); }, dialog))
         result = search.Find(request, {}, &cancel); // no thread to spare: search on this one
-    for (const Failure& note : result.notes)
-        TellOnStandardError(note);
+    if (result) {
+        for (const Failure& note : result->notes)
+            TellOnStandardError(note);
+    }
     return result;
 }
 

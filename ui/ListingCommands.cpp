@@ -153,7 +153,7 @@ void ListingCommands::Find(SearchDirection direction)
 
     m_searching = true;
     m_cancel = false;
-    SearchResult result;
+    Result<SearchResult> found = SearchResult{};
     QString failure;
     {
         struct SearchEnd {
@@ -162,10 +162,12 @@ void ListingCommands::Find(SearchDirection direction)
         } searchEnd{m_searching};
         const ListingSearch search(m_memo.Lines()->Listing());
         failure = ShortageOf("The search", [&] {
-            result =
+            found =
                 FindShowingProgress(search, request, m_cancel,
                                     ShownQuery(m_query.text, m_window.fontMetrics()), &m_window);
         });
+        if (failure.isEmpty() && !found)
+            failure = ShortageText("The search", found.Error());
     }
     if (m_closeAfterSearch) {
         m_window.close();
@@ -176,6 +178,7 @@ void ListingCommands::Find(SearchDirection direction)
         Tell(QStringLiteral("Поиск не удался: %1.").arg(failure));
         return;
     }
+    const SearchResult& result = *found;
     switch (result.status) {
     case SearchResult::Status::Cancelled:
         return;

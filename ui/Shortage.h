@@ -13,6 +13,19 @@
 
 namespace combinations {
 
+inline QString MemoryShortage()
+{
+    return QStringLiteral("не хватило памяти");
+}
+
+// A resource the system refused (a thread, a mapping), in its own words `reason`, which also
+// go to the log under `what`.
+inline QString ResourceShortage(const char* what, const char* reason)
+{
+    qWarning("%s failed: %s", what, reason);
+    return QStringLiteral("системе не хватило ресурсов (%1)").arg(QString::fromLocal8Bit(reason));
+}
+
 // Runs `work`. When it runs out of memory, or the system refuses it a resource (a thread, a
 // mapping), returns why in the user's words, with the system's own words also going to the
 // log under `what`; returns an empty text when it ran to its end.
@@ -22,12 +35,19 @@ template <typename Work> QString ShortageOf(const char* what, Work&& work)
         std::forward<Work>(work)();
         return {};
     } catch (const std::bad_alloc&) {
-        return QStringLiteral("не хватило памяти");
+        return MemoryShortage();
     } catch (const std::system_error& e) {
-        qWarning("%s failed: %s", what, e.what());
-        return QStringLiteral("системе не хватило ресурсов (%1)")
-            .arg(QString::fromLocal8Bit(e.what()));
+        return ResourceShortage(what, e.what());
     }
+}
+
+// The same for a failure told as a result: memory (ENOMEM with the system's reason) or a
+// resource, in the system's own words.
+inline QString ShortageText(const char* what, const Failure& failure)
+{
+    if (failure.error == ENOMEM && failure.reason.empty())
+        return MemoryShortage();
+    return ResourceShortage(what, failure.Message().c_str());
 }
 
 // What a run or a search went on without (a thread that did not start, the others doing its
