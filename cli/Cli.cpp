@@ -109,8 +109,8 @@ static_assert(ReportPrefixCp1251.size() + std::string_view("-596:-31:-23.-648\r\
 int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
 {
     if (options.help || options.version) {
-        detail::DescriptorOutput out(outFd);
-        detail::Writer text(out);
+        cli_internal::DescriptorOutput out(outFd);
+        cli_internal::Writer text(out);
         text.Write(options.help ? UsageText() : VersionText);
         const Result<> written = text.Finish();
         if (written)
@@ -123,20 +123,21 @@ int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
         return ExitWriteFailed;
     }
     if (options.access.kind != AccessRequest::None)
-        return detail::RunAccess(options, outFd, err, progressFd);
+        return cli_internal::RunAccess(options, outFd, err, progressFd);
     const std::uint64_t size = ListingIndex(options.count).TextBytes();
     // The listing's size is known before it is made, all but the report line's few bytes: a
     // disk without room for it is refused at once, the old file untouched.
-    detail::Destination destination(options.output, outFd);
+    cli_internal::Destination destination(options.output, outFd);
     if (!destination.Open(size > UINT64_MAX - ReportLineRoom ? size : size + ReportLineRoom, err))
         return ExitWriteFailed;
 
     // Past 64 bits the size is not known, and no progress is shown rather than a false share.
     const bool sized = ListingIndex(options.count).ExactTextBytes() <= UINT64_MAX;
-    detail::Writer writer(destination.Output(options.quiet || !sized, progressFd, size), &err);
+    cli_internal::Writer writer(destination.Output(options.quiet || !sized, progressFd, size),
+                                &err);
     const BlockRunOptions runOptions = destination.ToFile()
-                                           ? detail::RunOptionsForFile()
-                                           : detail::RunOptionsFor(destination.Fd());
+                                           ? cli_internal::RunOptionsForFile()
+                                           : cli_internal::RunOptionsFor(destination.Fd());
     SystemTicks ticks;
     writer.Add(FormatElapsed(RunBlocks(options.count, writer, ticks, runOptions)));
     return destination.Finish(writer.Finish(), err);

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <unistd.h>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
 Result<> Destination::FileOutput::Write(std::string_view bytes)
 {
@@ -97,4 +97,4 @@ int Destination::Finish(Result<> written, std::ostream& err)
     return ExitOk;
 }
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
 // Where the companion's bytes go, with the guarantees its usage text gives: standard output;
 // a device or FIFO named by -o, written to directly; or a file named by -o, replaced only once
@@ -58,7 +58,7 @@ private:
     OutputFile m_file;
     std::optional<FileOutput> m_fileOutput;
     std::optional<DescriptorOutput> m_descriptorOutput;
-    std::optional<detail::ProgressOutput> m_progress;
+    std::optional<cli_internal::ProgressOutput> m_progress;
 };
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

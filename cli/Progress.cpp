@@ -5,7 +5,7 @@
 #include <ctime>
 #include <unistd.h>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
 namespace {
 
@@ -98,4 +98,4 @@ void ProgressOutput::Show(std::string_view text) const
     }
 }
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
 // The progress line for `done` of `total` bytes after `seconds`, as dd and pv show theirs:
 // "  37% 690 MB of 1865 MB, 1.21 GB/s, 0:00:02 left".
@@ -39,4 +39,4 @@ private:
     bool m_shown = false;
 };
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <variant>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
 namespace {
 
@@ -123,8 +123,9 @@ int WriteLines(const CliOptions& options, const ListingIndex& index, int outFd, 
 {
     const LineRange range = RangeOf(index, options.access);
     Destination destination(options.output, outFd);
-    const BlockRunOptions pace = destination.ToFile() ? detail::RunOptionsForFile()
-                                                      : detail::RunOptionsFor(destination.Fd());
+    const BlockRunOptions pace = destination.ToFile()
+                                     ? cli_internal::RunOptionsForFile()
+                                     : cli_internal::RunOptionsFor(destination.Fd());
     RangeBlocks blocks(index, range, pace.blockBytes);
     const std::optional<std::uint64_t> bytes = RangeBytes(index, range, blocks);
     // A range past 64 bits is more than a file may hold: its reservation is refused.
@@ -199,4 +200,4 @@ int RunAccess(const CliOptions& options, int outFd, std::ostream& err, int progr
                        outFd, err);
 }
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

@@ -5,7 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
 Writer::Writer(ByteOutput& output, std::ostream* notes) : m_output(output), m_notes(notes)
 {
@@ -82,4 +82,4 @@ Result<> DescriptorOutput::Write(std::string_view bytes)
     return {};
 }
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
 // Where the companion's bytes go: standard output or the output file.
 class ByteOutput {
@@ -63,4 +63,4 @@ private:
     int m_fd;
 };
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

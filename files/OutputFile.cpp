@@ -87,14 +87,14 @@ Result<> OutputFile::Open(const std::string& path, std::optional<std::uint64_t> 
     if (exists && !S_ISREG(old.st_mode))
         return (S_ISDIR(old.st_mode) ? Refused(Stage::Open, EISDIR)
                                      : Refused(Stage::Open, 0, NotRegularFileReason));
-    if (exists && detail::OpenInThisProcess(old))
+    if (exists && files_internal::OpenInThisProcess(old))
         return Refused(Stage::Open, 0, OpenHereReason);
-    Result<std::string> target = detail::ResolveLinks(path);
+    Result<std::string> target = files_internal::ResolveLinks(path);
     if (!target)
         return target.Error();
     m_target = std::move(*target);
     // Neither replaced (the folder refuses to drop its name) nor rewritten in place.
-    if (exists && detail::AppendOnlyOrImmutable(m_target))
+    if (exists && files_internal::AppendOnlyOrImmutable(m_target))
         return Refused(Stage::Open, EPERM);
 
     // Refused exactly when writing into the file would be (permissions, ACLs, a read-only
@@ -104,9 +104,10 @@ Result<> OutputFile::Open(const std::string& path, std::optional<std::uint64_t> 
 
     // Where the folder is closed to us, or would refuse the replace at the end (sticky,
     // append-only, immutable), but the file is not: rewrite it in place.
-    const std::string folder = detail::DirName(m_target);
-    Result<> result = !exists || detail::ReplaceAllowed(folder, old) ? OpenTemporary(folder)
-                                                                     : Refused(Stage::Open, EPERM);
+    const std::string folder = files_internal::DirName(m_target);
+    Result<> result = !exists || files_internal::ReplaceAllowed(folder, old)
+                          ? OpenTemporary(folder)
+                          : Refused(Stage::Open, EPERM);
     if (!result && exists && (result.Error().error == EACCES || result.Error().error == EPERM))
         result = OpenInPlace(old);
     if (!result)
@@ -127,7 +128,7 @@ Result<> OutputFile::OpenInPlace(const struct stat& old)
     const int fd = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return Refused(Stage::Open, errno);
-    if (!detail::SameFile(fd, old)) {
+    if (!files_internal::SameFile(fd, old)) {
         ::close(fd);
         return Refused(Stage::Open, 0, NotRegularFileReason);
     }
@@ -152,7 +153,7 @@ Result<> OutputFile::OpenTemporary(const std::string& folder)
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return Refused(Stage::Open, errno);
     // A named temporary could not be renamed nor removed there.
-    if (detail::AppendOnlyOrImmutable(folder))
+    if (files_internal::AppendOnlyOrImmutable(folder))
         return Refused(Stage::Open, EPERM);
     // No unnamed files here: a named one with a short name of its own, so that a target name
     // of the longest length still works.
@@ -186,8 +187,8 @@ Result<> OutputFile::Reserve(std::uint64_t size)
         return Refused(Stage::Reserve, EFBIG);
     // Copying on write, the old content keeps its blocks until the new blocks are written,
     // so the free space must hold all of them; fallocate() would reserve only the growth.
-    const bool copiesOnWrite = m_inPlace && detail::OnCopyOnWrite(m_fd);
-    if (copiesOnWrite && !detail::FitsInFreeSpace(m_fd, size, false))
+    const bool copiesOnWrite = m_inPlace && files_internal::OnCopyOnWrite(m_fd);
+    if (copiesOnWrite && !files_internal::FitsInFreeSpace(m_fd, size, false))
         return Refused(Stage::Reserve, ENOSPC);
     m_reserved = size;
     if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
@@ -196,7 +197,7 @@ Result<> OutputFile::Reserve(std::uint64_t size)
         return Refused(Stage::Reserve, errno);
     // No reservations here (ext2, ext3): at least what is free now must hold the content. A
     // file rewritten in place reuses its own blocks, unless they are copied on write.
-    if (!detail::FitsInFreeSpace(m_fd, size, m_inPlace && !copiesOnWrite))
+    if (!files_internal::FitsInFreeSpace(m_fd, size, m_inPlace && !copiesOnWrite))
         return Refused(Stage::Reserve, ENOSPC);
     return {};
 }
@@ -268,7 +269,7 @@ Result<> OutputFile::Commit()
     }
     // The new name itself on the disk.
     const int folder =
-        ::open(detail::DirName(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::open(files_internal::DirName(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -298,10 +299,11 @@ Result<> OutputFile::LinkIn()
             return Refused(Stage::Rename, error);
     }
     // Made meanwhile in a folder that lets no name go: a temporary name would stay.
-    if (detail::AppendOnlyOrImmutable(detail::DirName(m_target)))
+    if (files_internal::AppendOnlyOrImmutable(files_internal::DirName(m_target)))
         return Refused(Stage::Rename, EEXIST);
     const TemporaryCreation creation;
-    const int error = OnAFreshName(detail::DirName(m_target), link, m_named, m_namedOnSignal);
+    const int error =
+        OnAFreshName(files_internal::DirName(m_target), link, m_named, m_namedOnSignal);
     if (error != 0)
         return Refused(Stage::Rename, error);
     return {};

@@ -11,7 +11,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-namespace combinations::detail {
+namespace combinations::files_internal {
 
 std::string DirName(const std::string& path)
 {
@@ -135,4 +135,4 @@ Result<std::string> ResolveLinks(std::string path)
     return Failure{Stage::Open, ELOOP, {}};
 }
 
-} // namespace combinations::detail
+} // namespace combinations::files_internal

@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace combinations::detail {
+namespace combinations::files_internal {
 
 // What the name of an output file leads to, and what its folder and file system will allow,
 // decided before anything is written.
@@ -47,4 +47,4 @@ bool FitsInFreeSpace(int fd, std::uint64_t size, bool ownBlocksReused);
 // them (ext2's indirect blocks, a 4-byte pointer each), rounded up.
 std::uint64_t BlocksFor(std::uint64_t size, std::uint64_t block);
 
-} // namespace combinations::detail
+} // namespace combinations::files_internal
