@@ -293,26 +293,40 @@ TEST_F(CliTest, RefusesAFileTheUserMayNotWrite)
     EXPECT_EQ(Entries(), std::vector<std::string>{"read-only.txt"});
 }
 
-// A failed write or sync part way keeps the old file and leaves no temporary file.
-class CliFault : public CliTest, public testing::WithParamInterface<const char*> {};
+// A failed reservation, write or sync part way keeps the old file and leaves no temporary file;
+// the message says that the file could not be written, and the system's reason.
+struct Fault {
+    const char* faults;
+    int error;
+};
+
+void PrintTo(const Fault& row, std::ostream* out)
+{
+    *out << row.faults;
+}
+
+class CliFault : public CliTest, public testing::WithParamInterface<Fault> {};
 
 TEST_P(CliFault, KeepsTheOldFileAndLeavesNothingBehind)
 {
     const fs::path file = m_dir / "listing.txt";
     WriteAll(file, "old");
-    SetInjectedFaults(GetParam());
+    SetInjectedFaults(GetParam().faults);
     EXPECT_EQ(Run({"12", "-o", file.string()}), ExitWriteFailed);
     SetInjectedFaults(nullptr);
-    EXPECT_NE(m_err.find("cannot write " + file.string()), std::string::npos) << m_err;
+    EXPECT_EQ(m_err, "combinations-cli: cannot write " + file.string() + ": " +
+                         std::strerror(GetParam().error) + "\n");
     EXPECT_EQ(ReadAll(file), "old");
     EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Injected, CliFault,
-                         testing::Values("write", "fdatasync", "write,tmpfile",
-                                         "fdatasync,tmpfile"),
+                         testing::Values(Fault{"write", ENOSPC}, Fault{"fdatasync", EIO},
+                                         Fault{"write,tmpfile", ENOSPC},
+                                         Fault{"fdatasync,tmpfile", EIO},
+                                         Fault{"fallocate", ENOSPC}),
                          [](const auto& row) {
-                             std::string name = row.param;
+                             std::string name = row.param.faults;
                              std::replace(name.begin(), name.end(), ',', '_');
                              return name;
                          });
