@@ -11,7 +11,6 @@
 #include "text/CodePage1251.h"
 
 #include <cerrno>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <ostream>
