@@ -49,10 +49,10 @@ int main(int argc, char** argv)
     for (int n : {20, 25}) {
         TForm1 form;
         form.show();
-        TMemoLines& lines = *form.Memo1->Lines();
+        ListingSession& session = form.Session();
         const ListingIndex index(n);
-        lines.StartRun(n);
-        lines.AddReached(index.Lines());
+        session.StartRun(n);
+        session.AddReached(index.Lines());
         QCoreApplication::processEvents();
         const std::uint64_t last = index.Lines(); // 1-based: the last line of the enumeration
         const double goTo = BestOf(5, [&] {

@@ -5,6 +5,7 @@
 // question for a character's place costs, in view and out of it, and Orca's flat-review search
 // for the lines in view (two binary searches over the places).
 #include "bench/BenchUtil.h"
+#include "lines/ComputedListing.h"
 #include "toolkit/memo/TMemo.h"
 
 #include <QAccessible>
@@ -41,20 +42,22 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const int n = argc > 1 ? std::atoi(argv[1]) : 18;
     QApplication app(argc, argv);
-    TMemo memo;
+    ComputedListing listing;
+    TMemo memo(listing);
     memo.resize(265, 256);
     memo.show();
     QCoreApplication::processEvents();
 
     // The run's lines as the window counts them in, but for the last batches the sync below
     // adds.
-    TMemoLines& listing = *memo.Lines();
     const int syncs = 200;
     const std::uint64_t batch = 100;
     const auto fillStart = std::chrono::steady_clock::now();
-    listing.StartRun(n);
-    const std::uint64_t lines = listing.Listing().Index().Lines();
+    listing.Reset(n);
+    memo.LinesChanged();
+    const std::uint64_t lines = listing.Index().Lines();
     listing.AddReached(lines - syncs * batch);
+    memo.LinesAdded();
     QCoreApplication::processEvents();
     const double fill = SecondsSince(fillStart);
 
@@ -112,8 +115,10 @@ int main(int argc, char** argv)
     // The three rounds of the best of three take the batches held back: the listing grows in
     // every sync.
     const double sync = MicrosEach(syncs / 3, [&](int) {
-        for (std::uint64_t k = 0; k < batch; ++k)
+        for (std::uint64_t k = 0; k < batch; ++k) {
             listing.AddReached(1);
+            memo.LinesAdded();
+        }
         QCoreApplication::processEvents();
     });
 

@@ -7,8 +7,8 @@
 #include "bench/BenchUtil.h"
 #include "cli/Cli.h"
 #include "index/ListingIndex.h"
-#include "toolkit/FileSave.h"
-#include "toolkit/memo/TMemo.h"
+#include "progress/FileSave.h"
+#include "session/ListingSession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,14 +81,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The memo's lines as a whole run leaves them: computed from their numbers, then the
     // report line.
-    TMemo memo;
-    TMemoLines& lines = *memo.Lines();
-    lines.StartRun(n);
-    lines.AddReached(ListingIndex(n).Lines());
-    lines.Add(FormatElapsed(0));
+    ListingSession session;
+    session.StartRun(n);
+    session.AddReached(ListingIndex(n).Lines());
+    session.AddReport(FormatElapsed(0));
+    const auto save = [&session] { session.Save(FileWriterTo(QStringLiteral("bench_save.txt"))); };
     namespace fs = std::filesystem;
 
-    const double save = BestOf(3, [&] { SaveToFile(lines, QStringLiteral("bench_save.txt")); });
+    const double saved = BestOf(3, save);
     const double companion = BestOf(3, [&] {
         std::ostringstream err;
         RunCli({std::to_string(n), "-o", "bench_cli.txt"}, STDOUT_FILENO, err);
@@ -103,10 +103,10 @@ int main(int argc, char** argv)
     fs::remove("bench_cli.txt");
     fs::remove("bench_copy.txt");
 
-    const double mb = static_cast<double>(lines.Source().TextBytes()) / 1e6;
+    const double mb = static_cast<double>(session.Listing().TextBytes()) / 1e6;
     std::printf("| %.0f MB (N = %d) | s | MB/s | this / copy and sync |\n|---|---|---|---|\n", mb,
                 n);
-    PrintRow("window's save (reserve, write, sync, replace)", save, mb, copySync);
+    PrintRow("window's save (reserve, write, sync, replace)", saved, mb, copySync);
     PrintRow("companion -o (enumerate, write, sync, replace)", companion, mb, copySync);
     PrintRow("copy a file", copy, mb, copySync);
     PrintRow("copy a file and sync it", copySync, mb, copySync);
@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(200, [&] {
         window.Reset();
         const auto start = std::chrono::steady_clock::now();
-        SaveToFile(lines, QStringLiteral("bench_save.txt"));
+        save();
         seconds = SecondsSince(start);
         app.quit();
     });

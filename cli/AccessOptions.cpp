@@ -77,7 +77,7 @@ Result<> AccessArguments::Take(std::string_view name, const char* value)
     return {};
 }
 
-Result<AccessRequest> AccessArguments::Judge(std::int32_t count) const
+Result<AccessRequest> AccessArguments::Judge(std::int32_t count, const ListingFormat& format) const
 {
     // The options of one kind of request only.
     const char* kinds[] = {m_from || m_count ? (m_from ? "--from" : "--count") : nullptr,
@@ -102,11 +102,13 @@ Result<AccessRequest> AccessArguments::Judge(std::int32_t count) const
     if (m_indexOf) {
         request.kind = AccessRequest::IndexOf;
         request.written = *m_indexOf;
-        std::string encoding;
-        std::optional<std::u32string> text = DecodeLocaleText(*m_indexOf, encoding);
+        std::string encoding = "UTF-8";
+        std::optional<std::u32string> text =
+            format.SingleByte() ? DecodeLocaleText(*m_indexOf, encoding) : DecodeUtf8(*m_indexOf);
         if (!text)
             return BadArgument("the text of --index-of is not valid " + encoding +
-                               ", the encoding of the locale");
+                               (format.SingleByte() ? ", the encoding of the locale"
+                                                    : ", the encoding of the listing"));
         request.text = std::move(*text);
         return request;
     }
@@ -176,6 +178,35 @@ std::optional<std::u32string> DecodeLocaleText(std::string_view text, std::strin
     }
     ::uselocale(previous);
     ::freelocale(locale);
+    return decoded;
+}
+
+std::optional<std::u32string> DecodeUtf8(std::string_view text)
+{
+    std::u32string decoded;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t size = lead < 0x80                   ? 1
+                                 : lead >= 0xC2 && lead < 0xE0 ? 2
+                                 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                 : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                               : 0;
+        if (size == 0 || text.size() - at < size)
+            return std::nullopt;
+        char32_t c = size == 1 ? lead : lead & (0x7F >> size);
+        for (std::size_t i = 1; i < size; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            c = (c << 6) | (next & 0x3F);
+        }
+        // The shortest form only, and no surrogate or code point past Unicode's last.
+        constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < Least[size] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            return std::nullopt;
+        decoded.push_back(c);
+        at += size;
+    }
     return decoded;
 }
 

@@ -9,12 +9,15 @@
 #include "enumeration/Combinations.h"
 #include "index/ListingIndex.h"
 #include "text/CodePage1251.h"
+#include "text/ListingFormat.h"
 
 #include <cerrno>
+#include <initializer_list>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <unistd.h>
+#include <utility>
 
 namespace combinations {
 
@@ -27,11 +30,11 @@ Writes every bracketed variant of the first N letters ("(abc)", "((ab)c)", "(a(b
 N = 3; 3^(N-2) lines), then the report line ")usage";
 constexpr const char* UsageAfterPrefix = R"usage(H:M:S.MS" with the time the
 enumeration took, each line followed by CR LF. The letters are single bytes: "a" to "z",
-then the bytes that follow them, wrapping after 255 (N >= 27 gives bytes past "z",
-N >= 32 bytes 128 and up, N >= 160 a zero byte). The report line is in Windows-1251.
-These are the bytes the window saves. With --from, --count, --line, --index-of or --stat
-it writes instead a part of the listing, or a fact about it, computed at once from the
-lines' numbers.
+then the bytes that follow them, wrapping after 255 (N >= @PastZ@ gives bytes past "z",
+N >= @High@ bytes 128 and up, N >= @Zero@ a zero byte). The report line is in Windows-1251.
+These are the bytes the window saves; --encoding utf-8 writes the same text in UTF-8.
+With --from, --count, --line, --index-of or --stat it writes instead a part of the
+listing, or a fact about it, computed at once from the lines' numbers.
 
 N is read as the window's count field reads it: leading spaces, then decimal digits with an
 optional "+" or "-", or, with no sign, hexadecimal digits after "$", "x", "X", "0x" or "0X"
@@ -57,6 +60,13 @@ Options:
                      however it is named (/dev/stdout redirected to a file, /dev/fd/N), an
                      append-only or immutable file, and a file that may not be written are
                      refused. TERM, INT and HUP end the program as a failure does.
+      --encoding=ENC write the listing in ENC: cp1251 (the default), the bytes the window
+                     saves, or utf-8, the same text as iconv -f CP1251 -t UTF-8 converts
+                     it: the report line and each letter past ASCII (from N = @High@) in two
+                     or three bytes, and byte 0x98, which iconv refuses, as U+0098 (WHATWG's
+                     reading). --stat, the space -o reserves, --from, --line and the
+                     progress count the bytes in ENC; the TEXT of --index-of is then
+                     UTF-8 too.
   -q, --quiet        show no progress. Without it, while standard error is a terminal and
                      the output is not, a line there shows how far the listing is, its
                      rate and the time left, and is erased at the end; not for output
@@ -73,10 +83,10 @@ Options:
                      given in the locale's encoding (in the C locale, the listing's own
                      bytes as they stand). When TEXT is no line of the listing for N, or
                      has a character that Windows-1251 lacks, say so on standard error and
-                     end with status 1.
-      --stat         write the listing's lines and bytes (its CR LFs counted, not the report
-                     line) as "lines: L" and "bytes: B", or "more than 18446744073709551615"
-                     where a figure passes 64 bits.
+                     end with status 1. With --encoding utf-8, TEXT is UTF-8 in any locale.
+      --stat         write the listing's lines and bytes in its encoding (its CR LFs
+                     counted, not the report line) as "lines: L" and "bytes: B", or
+                     "more than 18446744073709551615" where a figure passes 64 bits.
   -h, --help         show this text
       --version      show the version
 
@@ -90,9 +100,29 @@ standard error); 2 a bad argument or count (message on standard error, nothing w
 standard output or of a FIFO went away (quietly, as a pipe writer does).
 )usage";
 
+// `text` with each @NAME@ of `values`, in the order they stand, replaced by its value.
+std::string Filled(std::string_view text,
+                   std::initializer_list<std::pair<std::string_view, std::uint32_t>> values)
+{
+    std::string out;
+    for (const auto& [name, value] : values) {
+        const std::size_t at = text.find('@');
+        out += text.substr(0, at);
+        out += std::to_string(value);
+        text.remove_prefix(at + name.size() + 2); // @NAME@
+    }
+    out += text;
+    return out;
+}
+
 std::string UsageText()
 {
-    return UsageBeforePrefix + DecodeCp1251ToUtf8(ReportPrefixCp1251) + UsageAfterPrefix;
+    // The counts from which the letters reach each kind of byte.
+    return UsageBeforePrefix + DecodeCp1251ToUtf8(ReportPrefixCp1251) +
+           Filled(UsageAfterPrefix, {{"PastZ", ListingFormat::CountWith('z' + 1)},
+                                     {"High", ListingFormat::CountWith(0x80)},
+                                     {"Zero", ListingFormat::CountWith(0)},
+                                     {"High", ListingFormat::CountWith(0x80)}});
 }
 
 #ifndef COMBINATIONS_VERSION
@@ -102,7 +132,8 @@ constexpr const char* VersionText = "combinations-cli (Combinations) " COMBINATI
 
 // The most a report line takes with its CR LF ("Время работы: -596:-31:-23.-648").
 constexpr std::uint64_t ReportLineRoom = 64;
-static_assert(ReportPrefixCp1251.size() + std::string_view("-596:-31:-23.-648\r\n").size() <=
+// In UTF-8 each of its letters takes two bytes at most.
+static_assert(2 * ReportPrefixCp1251.size() + std::string_view("-596:-31:-23.-648\r\n").size() <=
               ReportLineRoom);
 
 int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
@@ -123,7 +154,8 @@ int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
     }
     if (options.access.kind != AccessRequest::None)
         return cli_internal::RunAccess(options, outFd, err, progressFd);
-    const std::uint64_t size = ListingIndex(options.count).TextBytes();
+    const ListingIndex index(options.count, options.format);
+    const std::uint64_t size = index.TextBytes();
     // The listing's size is known before it is made, all but the report line's few bytes: a
     // disk without room for it is refused at once, the old file untouched.
     cli_internal::Destination destination(options.output, outFd);
@@ -131,9 +163,9 @@ int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
         return ExitWriteFailed;
 
     // Past 64 bits the size is not known, and no progress is shown rather than a false share.
-    const bool sized = ListingIndex(options.count).ExactTextBytes() <= UINT64_MAX;
+    const bool sized = index.ExactTextBytes() <= UINT64_MAX;
     cli_internal::Writer writer(destination.Output(options.quiet || !sized, progressFd, size),
-                                &err);
+                                options.format, &err);
     const BlockRunOptions runOptions = destination.ToFile()
                                            ? cli_internal::RunOptionsForFile()
                                            : cli_internal::RunOptionsFor(destination.Fd());

@@ -19,11 +19,13 @@ enum LongOnly : int {
     LongCount,
     LongLine,
     LongIndexOf,
-    LongStat
+    LongStat,
+    LongEncoding
 };
 
 constexpr option LongOptions[] = {
     {"count", required_argument, nullptr, LongCount},
+    {"encoding", required_argument, nullptr, LongEncoding},
     {"from", required_argument, nullptr, LongFrom},
     {"help", no_argument, nullptr, LongHelp},
     {"index-of", required_argument, nullptr, LongIndexOf},
@@ -92,6 +94,7 @@ Result<CliOptions> ParseArguments(const std::vector<std::string>& args)
 
     CliOptions options;
     AccessArguments access;
+    bool encoded = false;
     std::vector<std::string> operands;
     opterr = 0;
     optind = 0; // 0, not 1: starts getopt afresh, for every call
@@ -120,6 +123,17 @@ Result<CliOptions> ParseArguments(const std::vector<std::string>& args)
             if (options.output->empty())
                 return BadArgument("the output file name is empty");
             break;
+        case LongEncoding: {
+            if (encoded)
+                return BadArgument("more than one --encoding");
+            encoded = true;
+            const std::optional<ListingFormat> format = ListingFormat::Named(optarg);
+            if (!format)
+                return BadArgument("'" + std::string(optarg) +
+                                   "' is not an encoding: cp1251 or utf-8");
+            options.format = *format;
+            break;
+        }
         case LongFrom:
         case LongCount:
         case LongLine:
@@ -145,7 +159,7 @@ Result<CliOptions> ParseArguments(const std::vector<std::string>& args)
     if (!WithinMaxCount(*count))
         return BadArgument(CountTooLargeMessage(countText));
     options.count = *count;
-    Result<AccessRequest> request = access.Judge(options.count);
+    Result<AccessRequest> request = access.Judge(options.count, options.format);
     if (!request)
         return request.Error();
     options.access = std::move(*request);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/AccessOptions.h"
+#include "text/ListingFormat.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,7 @@ struct CliOptions {
     std::int32_t count = 0;
     AccessRequest access{};            // --from, --count, --line, --index-of, --stat; a run without
     std::optional<std::string> output; // -o FILE; standard output without it
+    ListingFormat format{};            // --encoding ENC; Windows-1251 without it
 
     bool operator==(const CliOptions&) const = default;
 };
@@ -25,7 +27,8 @@ struct CliOptions {
 // count, "--" ends them, long options may be abbreviated and take their value as
 // "--output FILE" or "--output=FILE", short ones as "-o FILE" or "-oFILE". From left to right,
 // --help or --version asks for that at once; an unknown option, or -o without a name, is an
-// error. -o names the one output file (not empty). What is not an option is the count, of
+// error. -o names the one output file (not empty), --encoding the one encoding (cp1251 or
+// utf-8). What is not an option is the count, of
 // which there is exactly one, readable as the count field reads it and at most MaxCount.
 // A bad argument fails with Stage::Arguments and the one-line message, without the program's
 // name.

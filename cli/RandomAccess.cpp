@@ -34,9 +34,10 @@ LineRange RangeOf(const ListingIndex& index, const AccessRequest& request)
             request.count ? std::min<WideCount>(*request.count, available) : available};
 }
 
-// The lines of a range one block after another, each line with its CR LF. Where the range's
-// offsets hold in 64 bits its bytes are read straight into the block; past them it is made
-// line by line, as many whole lines as a block holds (at least one, however long).
+// The lines of a range one block after another, each line with its CR LF, in the index's
+// format. Where the range's offsets hold in 64 bits and the format is the listing's own bytes,
+// its bytes are read straight into the block; else it is made line by line, each encoded, as
+// many whole lines as a block holds (at least one, however long).
 class RangeBlocks {
 public:
     RangeBlocks(const ListingIndex& index, const LineRange& range, std::size_t blockBytes)
@@ -49,16 +50,17 @@ public:
             if (last != UINT64_MAX)
                 m_span = Span{index.Offset(range.first), last};
         }
+        if (m_span)
+            m_bytes = m_span->end - m_span->offset;
+        if (!index.Format().SingleByte())
+            m_span.reset();
         if (!m_span)
             m_cursor.emplace(index, range.first);
         m_block.reserve(blockBytes);
     }
 
     // The range's bytes, where its offsets hold in 64 bits.
-    std::optional<std::uint64_t> Bytes() const
-    {
-        return m_span ? std::optional(m_span->end - m_span->offset) : std::nullopt;
-    }
+    std::optional<std::uint64_t> Bytes() const { return m_bytes; }
 
     // The next block; empty at the range's end.
     std::string_view Next()
@@ -75,9 +77,11 @@ public:
         while (m_left != 0 && !m_cursor->AtEnd()) {
             if (m_pending.empty())
                 m_pending = m_cursor->Next();
-            if (!m_block.empty() && m_block.size() + m_pending.size() + 2 > m_capacity)
+            m_line.clear();
+            m_index.Format().Append(m_pending, m_line);
+            if (!m_block.empty() && m_block.size() + m_line.size() + 2 > m_capacity)
                 break;
-            m_block.append(m_pending);
+            m_block.append(m_line);
             m_block.append("\r\n");
             m_pending = {};
             --m_left;
@@ -94,11 +98,13 @@ private:
     const ListingIndex& m_index;
     SubtreeTemplates m_templates;
     std::optional<Span> m_span;
+    std::optional<std::uint64_t> m_bytes; // the range's, where its offsets hold in 64 bits
     std::optional<ListingCursor> m_cursor;
     WideCount m_left;
     std::size_t m_capacity;
     std::string m_block;
     std::string_view m_pending; // a line taken from the cursor that the last block had no room for
+    std::string m_line;         // m_pending in the format
 };
 
 // The bytes of the range's lines: from the offsets where they hold in 64 bits, else from the
@@ -189,7 +195,7 @@ int FindLine(const CliOptions& options, const ListingIndex& index, int outFd, st
 
 int RunAccess(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
 {
-    const ListingIndex index(options.count);
+    const ListingIndex index(options.count, options.format);
     if (options.access.kind == AccessRequest::Lines)
         return WriteLines(options, index, outFd, err, progressFd);
     if (options.access.kind == AccessRequest::IndexOf)

@@ -7,7 +7,8 @@
 
 namespace combinations::cli_internal {
 
-Writer::Writer(ByteOutput& output, std::ostream* notes) : m_output(output), m_notes(notes)
+Writer::Writer(ByteOutput& output, ListingFormat format, std::ostream* notes)
+    : m_output(output), m_format(format), m_notes(notes)
 {
     m_buffer.reserve(Capacity);
 }
@@ -18,10 +19,11 @@ void Writer::Note(const Failure& failure)
         *m_notes << "combinations-cli: " << failure.Message() << "\n";
 }
 
-void Writer::Add(std::string_view line)
+void Writer::Add(std::string_view text)
 {
     if (m_failure)
         return;
+    const std::string_view line = Encoded(text);
     if (m_buffer.size() + line.size() + 2 > Capacity)
         Flush();
     if (line.size() + 2 > Capacity) {
@@ -36,7 +38,20 @@ void Writer::Add(std::string_view line)
 void Writer::AddBlock(std::string_view text, std::uint64_t /*lines*/)
 {
     Flush(); // keeps the order
-    WriteOut(text);
+    WriteOut(Encoded(text));
+}
+
+std::string_view Writer::Encoded(std::string_view text)
+{
+    if (m_format.SingleByte())
+        return text;
+    const std::size_t room = ListingFormat::EncodedRoom(text.size());
+    if (m_encodedRoom < room) {
+        m_encoded.reset(new char[room]);
+        m_encodedRoom = room;
+    }
+    const char* end = m_format.EncodeTo(text, m_encoded.get());
+    return {m_encoded.get(), static_cast<std::size_t>(end - m_encoded.get())};
 }
 
 Result<> Writer::Finish()

@@ -1,6 +1,7 @@
 #include "enumeration/Combinations.h"
 
 #include "text/CodePage1251.h"
+#include "text/ListingFormat.h"
 
 #include <cstring>
 #include <memory>
@@ -14,10 +15,9 @@ TextString LetterSequence(std::int32_t count)
     TextString letters;
     if (count <= 0)
         return letters;
-    letters.resize(static_cast<std::size_t>(count));
-    auto letter = static_cast<unsigned char>('a');
-    for (char& c : letters)
-        c = static_cast<char>(letter++); // 8-bit arithmetic: wraps after byte 255 to 0
+    letters.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i)
+        letters += ListingFormat::LetterByte(static_cast<std::uint64_t>(i)); // wraps after 255
     return letters;
 }
 
@@ -50,9 +50,9 @@ public:
     {
         char* d = m_data.get();
         std::memmove(d + last + 3, d + last + 1, m_size - last - 1);
-        d[last + 2] = ')';
+        d[last + 2] = ListingFormat::Close;
         std::memmove(d + first + 1, d + first, last - first + 1);
-        d[first] = '(';
+        d[first] = ListingFormat::Open;
         m_size += 2;
         return {d, m_size};
     }

@@ -13,23 +13,7 @@ namespace combinations::detail {
 
 namespace {
 
-// Waits until `a` holds `value` or `Stopped`: a short spin first, since the other side is
-// usually about to get there and waking a sleeping thread takes long on a virtual machine.
-bool WaitFor(const std::atomic<std::uint32_t>& a, std::uint32_t value,
-             std::uint32_t stopped) noexcept
-{
-    for (int spin = 0; spin < 20000; ++spin) {
-        const std::uint32_t v = a.load(std::memory_order_acquire);
-        if (v == value || v == stopped)
-            return v == value;
-    }
-    for (;;) {
-        const std::uint32_t v = a.load(std::memory_order_acquire);
-        if (v == value || v == stopped)
-            return v == value;
-        a.wait(v, std::memory_order_acquire);
-    }
-}
+constexpr std::size_t LookaheadBytes = std::size_t{64} << 20;
 
 // Adds `by` to the calling thread's nice value; Linux keeps one for each thread. A thread that
 // may not change it runs as it is: the run's result is the same, only its share of the cores
@@ -62,8 +46,13 @@ ParallelBlocks::ParallelBlocks(const ListingIndex& index, const SubtreeTemplates
         m_pieceCapacity = std::max(DiscardedPieceBytes, longest);
         m_capacity = std::min(m_capacity, m_pieceCapacity);
     }
-    // Two slots a worker, so that each can go on while the sink takes the one before.
+    // Two slots a worker, so that each can go on while the sink takes the one before; up to
+    // four while they take at most LookaheadBytes, so that a thread that loses its core a
+    // while (to another program) holds up the others later, and they sleep less often.
     m_slotCount = 2 * std::size_t{workers};
+    while (m_slotCount < 4 * std::size_t{workers} &&
+           (m_slotCount + workers) * m_capacity <= LookaheadBytes)
+        m_slotCount += workers;
     m_slots = std::make_unique<Slot[]>(m_slotCount);
     for (std::size_t s = 0; s < m_slotCount; ++s)
         m_slots[s].text.reset(new char[m_capacity]);
@@ -95,7 +84,7 @@ void ParallelBlocks::Work(LineKernel& kernel)
         if (chunk >= m_chunks)
             return;
         Slot& slot = m_slots[chunk % m_slotCount];
-        if (!WaitFor(slot.freeFor, Tag(chunk), Stopped))
+        if (!slot.freeFor.WaitFor(Tag(chunk), Stopped))
             return;
         slot.error = nullptr;
         try {
@@ -103,25 +92,22 @@ void ParallelBlocks::Work(LineKernel& kernel)
         } catch (...) {
             slot.error = std::current_exception();
         }
-        slot.filled.store(Tag(chunk) + 1, std::memory_order_release);
-        slot.filled.notify_one();
+        slot.filled.Set(Tag(chunk) + 1);
     }
 }
 
 void ParallelBlocks::StopWorkers() noexcept
 {
-    for (std::size_t s = 0; s < m_slotCount; ++s) {
-        m_slots[s].freeFor.store(Stopped, std::memory_order_release);
-        m_slots[s].freeFor.notify_all();
-    }
+    for (std::size_t s = 0; s < m_slotCount; ++s)
+        m_slots[s].freeFor.Set(Stopped);
 }
 
 bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
 {
     m_next = 0;
     for (std::size_t s = 0; s < m_slotCount; ++s) {
-        m_slots[s].freeFor = Tag(s);
-        m_slots[s].filled = 0;
+        m_slots[s].freeFor.Reset(Tag(s));
+        m_slots[s].filled.Reset(0);
     }
     std::vector<std::thread>& threads = m_threads;
     struct Join {
@@ -150,7 +136,7 @@ bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
 
     for (std::uint64_t chunk = 0; chunk < m_chunks; ++chunk) {
         Slot& slot = m_slots[chunk % m_slotCount];
-        WaitFor(slot.filled, Tag(chunk) + 1, Stopped);
+        slot.filled.WaitFor(Tag(chunk) + 1, Stopped);
         if (slot.error)
             std::rethrow_exception(slot.error);
         if (slot.lines != 0) {
@@ -160,8 +146,7 @@ bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
                 sink.AddBlock({slot.text.get(), slot.bytes}, slot.lines);
             delivered += slot.lines;
         }
-        slot.freeFor.store(Tag(chunk + m_slotCount), std::memory_order_release);
-        slot.freeFor.notify_one();
+        slot.freeFor.Set(Tag(chunk + m_slotCount));
         sink.ProcessMessages();
         if (sink.StopRequested())
             break;

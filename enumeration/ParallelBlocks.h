@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enumeration/BlockSink.h"
+#include "enumeration/WakeWord.h"
 #include "index/LineKernel.h"
 #include "index/ListingIndex.h"
 #include "index/SubtreeTemplates.h"
@@ -42,10 +43,11 @@ private:
         return static_cast<std::uint32_t>(chunk & 0x7FFFFFFFu);
     }
 
-    struct Slot {
+    // Each on cache lines of its own: its two words are written by different threads.
+    struct alignas(64) Slot {
         std::unique_ptr<char[]> text;
-        std::atomic<std::uint32_t> freeFor{0}; // the chunk a worker may fill it with
-        std::atomic<std::uint32_t> filled{0};  // the chunk it holds, plus one; 0 for none
+        WakeWord freeFor; // the chunk a worker may fill it with
+        WakeWord filled;  // the chunk it holds, plus one; 0 for none
         std::size_t bytes = 0;
         std::uint64_t lines = 0;
         std::exception_ptr error;

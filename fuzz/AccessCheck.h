@@ -69,11 +69,14 @@ inline const char* AccessWrong(const AccessAsked& asked, std::int32_t n, bool sm
                                const std::string& err, std::string_view bytes)
 {
     switch (asked.kind) {
-    case AccessAsked::Stat:
+    case AccessAsked::Stat: {
+        const Wide total = asked.utf8 ? ModelUtf8Bytes(n) : ModelBytes(n);
         return status == ExitOk && bytes == "lines: " + StatFigure(ModelLines(n)) +
-                                                "\nbytes: " + StatFigure(ModelBytes(n)) + "\n"
+                                                "\nbytes: " + StatFigure(total) + "\n"
                    ? nullptr
-                   : "--stat gives 3^(N-2) lines and 3^(N-3) (7N+4) bytes";
+                   : "--stat gives 3^(N-2) lines and 3^(N-3) (7N+4) bytes, in UTF-8 each line "
+                     "longer by its letters' extra bytes";
+    }
     case AccessAsked::IndexOf: {
         const std::vector<std::string> all = small ? RunLines(n) : std::vector<std::string>{};
         const auto at = std::find(all.begin(), all.end(), asked.text);
@@ -86,7 +89,9 @@ inline const char* AccessWrong(const AccessAsked& asked, std::int32_t n, bool sm
             return "--index-of writes a line's number";
         int lineStatus = 0;
         const std::string number(bytes.substr(0, bytes.size() - 1));
-        const std::string line = RunToMemory({"--line", number, std::to_string(n)}, lineStatus);
+        const std::string line = RunToMemory(
+            {"--encoding", asked.utf8 ? "utf-8" : "cp1251", "--line", number, std::to_string(n)},
+            lineStatus);
         if (line != asked.text + "\r\n" ||
             (small && number != std::to_string(at - all.begin() + 1)))
             return "--index-of gives the number of the line with that text";
@@ -95,7 +100,7 @@ inline const char* AccessWrong(const AccessAsked& asked, std::int32_t n, bool sm
     case AccessAsked::Lines: {
         if (status != ExitOk)
             return "lines of the listing are written";
-        const TextString letters = LetterSequence(n);
+        const TextString letters = asked.utf8 ? ModelUtf8(LetterSequence(n)) : LetterSequence(n);
         // From 200 letters on, "(" and ")" are letters too (bytes 0x28 and 0x29): a line is
         // no longer read back as its bracketing, and two bracketings can make the same line.
         const bool unique = n <= static_cast<std::int32_t>(UniqueLineLetters);
@@ -117,7 +122,7 @@ inline const char* AccessWrong(const AccessAsked& asked, std::int32_t n, bool sm
             const std::vector<std::string> all = RunLines(n);
             std::string slice;
             for (std::size_t k = asked.first; k < asked.first + written; ++k)
-                slice += all[k] + "\r\n";
+                slice += (asked.utf8 ? ModelUtf8(all[k]) : all[k]) + "\r\n";
             if (bytes != slice)
                 return "the lines are those of the listing from the first asked for";
         }

@@ -1,8 +1,10 @@
 #pragma once
 
 // The rules of the companion's access options (--from, --count, --line, --index-of, --stat)
-// as its usage text gives them, written apart from its code, for fuzz_cli: which arguments
-// are bad, and what a good request writes.
+// and of its --encoding as its usage text gives them, written apart from its code, for
+// fuzz_cli: which arguments are bad, and what a good request writes.
+#include "text/CodePage1251.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -38,6 +40,70 @@ inline Wide ModelBytes(std::int32_t n)
     return third > WideMax / factor ? WideMax : third * factor;
 }
 
+// The listing's bytes in UTF-8, as iconv converts Windows-1251, and 0x98 as U+0098.
+inline std::string ModelUtf8(std::string_view bytes)
+{
+    std::string text;
+    for (std::size_t from = 0; from <= bytes.size();) {
+        const std::size_t at = std::min(bytes.find('\x98', from), bytes.size());
+        text += combinations::DecodeCp1251ToUtf8(bytes.substr(from, at - from));
+        if (at < bytes.size())
+            text += "\xC2\x98";
+        from = at + 1;
+    }
+    return text;
+}
+
+// The bytes of the letters of n in UTF-8 beyond one each: letter i is (97 + i) mod 256.
+inline Wide ModelExtra(std::int32_t n)
+{
+    const auto extra = [](std::int32_t letters) {
+        std::string bytes;
+        for (std::int32_t i = 0; i < letters; ++i)
+            bytes += static_cast<char>((97 + i) % 256);
+        return static_cast<Wide>(ModelUtf8(bytes).size() - bytes.size());
+    };
+    return n <= 0 ? 0 : Wide(n / 256) * extra(256) + extra(n % 256);
+}
+
+// In UTF-8 every line is longer by the letters' extra bytes.
+inline Wide ModelUtf8Bytes(std::int32_t n)
+{
+    const Wide bytes = ModelBytes(n);
+    const Wide lines = ModelLines(n);
+    const Wide extra = ModelExtra(n);
+    if (bytes == WideMax || (extra != 0 && lines > (WideMax - bytes) / extra))
+        return WideMax;
+    return bytes + lines * extra;
+}
+
+// Strict UTF-8: the shortest form of each code point up to U+10FFFF, no surrogates.
+inline bool IsUtf8(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t size = 1;
+        char32_t c = lead;
+        if (lead >= 0x80) {
+            size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+            if (size == 0 || lead >= 0xF8 || text.size() - at < size)
+                return false;
+            c = lead & (0xFF >> (size + 1));
+            for (std::size_t i = 1; i < size; ++i) {
+                const auto next = static_cast<unsigned char>(text[at + i]);
+                if (next < 0x80 || next > 0xBF)
+                    return false;
+                c = c * 64 + (next & 0x3F);
+            }
+            const char32_t least = size == 2 ? 0x80 : size == 3 ? 0x800 : 0x10000;
+            if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+                return false;
+        }
+        at += size;
+    }
+    return true;
+}
+
 // A figure of --stat: exact within 64 bits, else said to be past them.
 inline std::string StatFigure(Wide value)
 {
@@ -50,6 +116,7 @@ struct AccessAsked {
     std::uint64_t first = 0; // Lines: 0-based
     Wide lines = 0;          // Lines: how many it writes
     std::string text;        // IndexOf
+    bool utf8 = false;       // --encoding utf-8
 };
 
 class AccessModel {
@@ -78,9 +145,10 @@ public:
     // The request for a listing on n letters, or false for a usage error: two kinds of
     // request, a line number or count of lines that is not decimal digits within 64 bits, line
     // 0, a line beyond the listing. In the C locale every text is valid: its bytes are the
-    // listing's.
-    bool Judge(std::int32_t n, AccessAsked& asked) const
+    // listing's; in UTF-8 the text must be UTF-8, whatever the locale.
+    bool Judge(std::int32_t n, bool utf8, AccessAsked& asked) const
     {
+        asked.utf8 = utf8;
         const int kinds =
             (m_from || m_count ? 1 : 0) + (m_line ? 1 : 0) + (m_indexOf ? 1 : 0) + (m_stat ? 1 : 0);
         if (kinds > 1)
@@ -94,7 +162,7 @@ public:
         if (m_indexOf) {
             asked.kind = AccessAsked::IndexOf;
             asked.text = *m_indexOf; // in the C locale, the listing's bytes as they stand
-            return true;
+            return !utf8 || IsUtf8(asked.text);
         }
         asked.kind = AccessAsked::Lines;
         const std::optional<std::string>& line = m_line ? m_line : m_from;

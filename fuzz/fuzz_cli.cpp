@@ -43,6 +43,7 @@ struct Expected {
     std::int32_t count = 0;
     std::optional<std::string> output; // the output file name of a run, as written
     fuzzing::AccessAsked access{};     // a part of the listing in place of the run
+    bool utf8 = false;                 // --encoding utf-8
 };
 
 // Where an output file name stands: in args[index] from byte `offset` on.
@@ -52,8 +53,8 @@ struct NamePlace {
 };
 
 // The long options, which may be abbreviated to any prefix that names one alone.
-constexpr std::string_view LongNames[] = {"count",  "from",  "help", "index-of", "line",
-                                          "output", "quiet", "stat", "version"};
+constexpr std::string_view LongNames[] = {"count", "encoding", "from",  "help", "index-of",
+                                          "line",  "output",   "quiet", "stat", "version"};
 
 std::optional<std::string_view> LongOption(std::string_view written)
 {
@@ -77,11 +78,13 @@ std::optional<std::string_view> LongOption(std::string_view written)
 // value for an option that takes none, a missing or empty file name or a second output file
 // is an error at once. Then there must be exactly one operand, the count, readable and at
 // most MaxCount. The access options take a value (but --stat), once each, and are judged by
-// AccessModel once the count is known. `names` gets where each output file name stands.
+// AccessModel once the count is known. --encoding takes "cp1251" or "utf-8", once, and
+// anything else is an error at once. `names` gets where each output file name stands.
 Expected Expect(const std::vector<std::string>& args, std::vector<NamePlace>& names)
 {
     std::vector<std::size_t> operands;
     std::optional<std::string> output;
+    std::optional<std::string> encoding;
     fuzzing::AccessModel access;
     // Takes the file name from args[a] at `offset`, or else from the next argument.
     const auto takeOutput = [&](std::size_t& a, std::optional<std::size_t> at) {
@@ -107,8 +110,18 @@ Expected Expect(const std::vector<std::string>& args, std::vector<NamePlace>& na
             const std::size_t equals = arg.find('=');
             const std::optional<std::string_view> name = LongOption(arg.substr(2, equals - 2));
             const bool valued = equals != std::string_view::npos;
-            if (!name || (valued && *name != "output" && !fuzzing::AccessModel::TakesValue(*name)))
+            if (!name || (valued && *name != "output" && *name != "encoding" &&
+                          !fuzzing::AccessModel::TakesValue(*name)))
                 return {};
+            if (*name == "encoding") {
+                if (!valued && ++a == args.size())
+                    return {};
+                const std::string value(valued ? arg.substr(equals + 1) : args[a]);
+                if (encoding || (value != "cp1251" && value != "utf-8"))
+                    return {};
+                encoding = value;
+                continue;
+            }
             if (fuzzing::AccessModel::IsAccess(*name)) {
                 // A value of its own, or the next argument whatever it is.
                 std::string value;
@@ -149,9 +162,9 @@ Expected Expect(const std::vector<std::string>& args, std::vector<NamePlace>& na
     if (!count || *count > MaxCount)
         return {};
     fuzzing::AccessAsked asked;
-    if (!access.Judge(*count, asked))
+    if (!access.Judge(*count, encoding == "utf-8", asked))
         return {};
-    return {Expected::Run, *count, output, asked};
+    return {Expected::Run, *count, output, asked, encoding == "utf-8"};
 }
 
 class Fixture {
@@ -253,9 +266,10 @@ Fixture& TheFixture()
 
 // The whole listing of a run on `count` letters: 3^(count-2) different lines, each the
 // letters in brackets, then the report line, each followed by CR LF.
-bool IsListing(std::string_view bytes, std::int32_t count)
+bool IsListing(std::string_view bytes, std::int32_t count, bool utf8)
 {
-    const TextString letters = LetterSequence(count);
+    const TextString letters =
+        utf8 ? fuzzing::ModelUtf8(LetterSequence(count)) : LetterSequence(count);
     const double expected = ExpectedLines(count);
     std::set<std::string_view> lines;
     while (!bytes.empty()) {
@@ -266,7 +280,8 @@ bool IsListing(std::string_view bytes, std::int32_t count)
         bytes.remove_prefix(end + 2);
         if (bytes.empty())
             return static_cast<double>(lines.size()) == expected &&
-                   line.starts_with(ReportPrefixCp1251);
+                   line.starts_with(utf8 ? fuzzing::ModelUtf8(ReportPrefixCp1251)
+                                         : std::string(ReportPrefixCp1251));
         if (!fuzzing::IsBracketing(line, letters) || !lines.insert(line).second)
             return false;
     }
@@ -304,9 +319,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Lines from the index come at once, but not beyond a megabyte of them.
     const bool accessed = expected.access.kind != fuzzing::AccessAsked::None;
-    const bool manyLines =
-        expected.access.kind == fuzzing::AccessAsked::Lines &&
-        expected.access.lines * (3 * static_cast<unsigned>(expected.count) + 2) > (1u << 20);
+    const bool manyLines = expected.access.kind == fuzzing::AccessAsked::Lines &&
+                           expected.access.lines * (3 * static_cast<unsigned>(expected.count) + 2) *
+                                   (expected.utf8 ? 3 : 1) >
+                               (1u << 20);
     if (expected.kind == Expected::Run &&
         (accessed ? manyLines : expected.count >= SmallestUnrunCount))
         return 0;
@@ -368,10 +384,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (expected.output) {
             const std::optional<std::string> file = fixture.FileContent();
             if (status != ExitOk || !err.empty() || !out.empty() || entries.size() != 1 || !file ||
-                !IsListing(*file, expected.count))
+                !IsListing(*file, expected.count, expected.utf8))
                 Fail(args, status, err, "a run to a file writes the whole listing there alone");
         } else if (status != ExitOk || !err.empty() || !entries.empty() ||
-                   !IsListing(out, expected.count)) {
+                   !IsListing(out, expected.count, expected.utf8)) {
             Fail(args, status, err, "a run writes the whole listing to standard output");
         }
         break;

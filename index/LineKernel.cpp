@@ -1,5 +1,7 @@
 #include "index/LineKernel.h"
 
+#include "text/ListingFormat.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -91,8 +93,8 @@ std::uint64_t StampPortable(const Stamping& s, std::uint64_t maxLines) noexcept
     return StampLines<Steps16>(s, maxLines);
 }
 
-[[gnu::target("avx2")]] std::uint64_t StampVector(const Stamping& s,
-                                                  std::uint64_t maxLines) noexcept
+[[gnu::target("avx2"), gnu::aligned(64)]] std::uint64_t StampVector(const Stamping& s,
+                                                                    std::uint64_t maxLines) noexcept
 {
     return StampLines<Steps32>(s, maxLines);
 }
@@ -229,10 +231,10 @@ void LineKernel::Push(std::uint32_t s, std::uint32_t e)
     char* d = m_line.get();
     const std::size_t close = f.pos + 2 + e;
     std::memmove(d + close + 1, d + close, m_length - close);
-    d[close] = ')';
+    d[close] = ListingFormat::Close;
     const std::size_t open = f.pos + 1 + s;
     std::memmove(d + open + 1, d + open, m_length + 1 - open);
-    d[open] = '(';
+    d[open] = ListingFormat::Open;
     m_length += 2;
     m_frames.push_back({open, f.first + s, e - s + 1, 2, false});
 }
@@ -273,8 +275,11 @@ bool LineKernel::Advance()
     return false;
 }
 
-std::size_t LineKernel::Fill(char* out, std::size_t capacity, std::uint64_t maxLines,
-                             std::uint64_t& lines, std::size_t* ends)
+// Its loop (the portable stamping inlined) runs some 7 % slower at some placements than at
+// others, so it starts on a cache line wherever the code before it ends.
+[[gnu::aligned(64)]] std::size_t LineKernel::Fill(char* out, std::size_t capacity,
+                                                  std::uint64_t maxLines, std::uint64_t& lines,
+                                                  std::size_t* ends)
 {
     char* p = out;
     char* const end = out + capacity;

@@ -43,9 +43,9 @@ struct End {
 // outermost first, and checks each as a child of the one before: it keeps one end of its
 // parent's letters and has at least two, and its number stays within the listing.
 //
-// Where a letter is itself a bracket (from letter 199 on), a "(" or ")" byte may be that letter
-// or a bracket: the reading takes it as a bracket, keeps the other way as a guess, and comes
-// back to the latest guess when it fails.
+// Where a letter is itself a bracket (from letter ListingFormat::UniqueLineLetters on), a "(" or
+// ")" byte may be that letter or a bracket: the reading takes it as a bracket, keeps the other way
+// as a guess, and comes back to the latest guess when it fails.
 class Reading {
 public:
     Reading(std::string_view text, std::uint32_t letters, WideCount lines)
@@ -87,8 +87,9 @@ bool Reading::NextOpen(State& s)
 {
     while (s.front.pos < m_text.size() && ++m_work <= m_maxWork) {
         const char c = m_text[s.front.pos];
-        const bool letter = s.front.letter < m_letters && c == LetterAt(s.front.letter);
-        if (c == '(') {
+        const bool letter =
+            s.front.letter < m_letters && c == ListingFormat::LetterByte(s.front.letter);
+        if (c == ListingFormat::Open) {
             if (letter) {
                 m_guesses.push_back(s);
                 m_guesses.back().front = {s.front.pos + 1, s.front.letter + 1};
@@ -110,8 +111,8 @@ bool Reading::NextClose(State& s)
 {
     while (s.back.pos > 0 && ++m_work <= m_maxWork) {
         const char c = m_text[s.back.pos - 1];
-        const bool letter = s.back.letter > 0 && c == LetterAt(s.back.letter - 1);
-        if (c == ')') {
+        const bool letter = s.back.letter > 0 && c == ListingFormat::LetterByte(s.back.letter - 1);
+        if (c == ListingFormat::Close) {
             if (letter) {
                 m_guesses.push_back(s);
                 m_guesses.back().back = {s.back.pos - 1, s.back.letter - 1};
@@ -156,7 +157,7 @@ bool Reading::MiddleIsLetters(const State& s) noexcept
         return false;
     m_work += s.back.pos - s.front.pos;
     for (std::size_t i = 0; i < s.back.pos - s.front.pos; ++i) {
-        if (m_text[s.front.pos + i] != LetterAt(s.front.letter + i))
+        if (m_text[s.front.pos + i] != ListingFormat::LetterByte(s.front.letter + i))
             return false;
     }
     return true;

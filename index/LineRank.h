@@ -1,6 +1,7 @@
 #pragma once
 
 #include "index/ListingIndex.h"
+#include "text/ListingFormat.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,9 +14,9 @@ namespace combinations {
 // no line of that listing.
 std::optional<std::uint64_t> RankOfLine(const ListingIndex& index, std::string_view text);
 
-// Up to this many letters no letter is a bracket ("(" is letter 199), so each line's text
-// stands at one place of the listing's text only, its own line. Above, a text may read as
-// more than one line; RankOfLine then gives the one its reading finds, or empty.
-inline constexpr std::uint32_t UniqueLineLetters = 199;
+// Up to this many letters no letter is a bracket, so each line's text stands at one place of
+// the listing's text only, its own line. Above, a text may read as more than one line;
+// RankOfLine then gives the one its reading finds, or empty.
+inline constexpr std::uint32_t UniqueLineLetters = ListingFormat::UniqueLineLetters;
 
 } // namespace combinations

@@ -41,6 +41,8 @@ void ReadText(const ListingIndex& index, const SubtreeTemplates& templates, std:
 {
     if (length == 0)
         return;
+    if (!index.Format().SingleByte())
+        throw std::invalid_argument("ReadText: the index's format is not the listing's own bytes");
     if (offset >= index.TextBytes() || length > index.TextBytes() - offset)
         throw std::out_of_range("ReadText: bytes beyond the listing");
     detail::LineKernel kernel(index, templates, path);

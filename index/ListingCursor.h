@@ -11,7 +11,8 @@
 
 namespace combinations {
 
-// Consecutive lines of a run's listing from any line on, each computed from the one before.
+// Consecutive lines of a run's listing from any line on, each computed from the one before, in
+// the listing's own bytes.
 class ListingCursor {
 public:
     // The index must outlive the cursor.
@@ -38,8 +39,9 @@ private:
 };
 
 // Writes the listing's text bytes [offset, offset + length) (no report line), which must lie
-// within index.TextBytes(). Safe from several threads at once. `templates` must be those of
-// the index's count; without them the call makes its own.
+// within index.TextBytes(), for an index whose format is the listing's own bytes. Safe from several
+// threads at once. `templates` must be those of the index's count; without them the call makes its
+// own.
 void ReadText(const ListingIndex& index, const SubtreeTemplates& templates, std::uint64_t offset,
               char* out, std::size_t length, KernelPath path = KernelPath::Best);
 void ReadText(const ListingIndex& index, std::uint64_t offset, char* out, std::size_t length,

@@ -101,20 +101,24 @@ const Prefixes& ThePrefixes()
 enum class By { Line, Byte };
 
 // Walks from the root down to the call whose line holds the target, a line number or a byte
-// offset, and leaves the calls on the way in `path`.
-template <By by>
-void Descend(std::uint32_t letters, std::uint64_t target, std::vector<CallNode>& path)
+// offset, and leaves the calls on the way in `path`. A line takes `lineExtra` bytes beyond its
+// characters; without any (Windows-1251), the descent is made without the additions.
+template <By by, bool wider>
+void Descend(std::uint32_t letters, std::uint64_t lineExtra, std::uint64_t target,
+             std::vector<CallNode>& path)
 {
+    if constexpr (!wider)
+        lineExtra = 0;
     path.clear();
     path.push_back({0, letters, 0, 0, 0});
     const CallNode& root = path.back();
     const WideCount total =
-        by == By::Line ? SubtreeLines(letters) : SubtreeBytes(letters, root.Length());
+        by == By::Line ? SubtreeLines(letters) : SubtreeBytes(letters, root.Length() + lineExtra);
     if (target >= total)
         throw std::out_of_range("ListingIndex: position beyond the listing");
     for (;;) {
         const CallNode node = path.back();
-        const std::uint64_t length = node.Length();
+        const std::uint64_t length = node.Length() + lineExtra; // in bytes
         const std::uint64_t own = by == By::Line ? 1 : length + 2;
         const std::uint64_t from = by == By::Line ? node.line : node.offset;
         if (target - from < own)
@@ -189,15 +193,16 @@ WideCount SubtreeBytes(std::uint32_t letters, std::uint64_t length) noexcept
                         MultiplySaturated(pairs - lines, 2));
 }
 
-ListingIndex::ListingIndex(std::int32_t count)
-    : m_letters(count <= 1 ? 0 : static_cast<std::uint32_t>(count))
+ListingIndex::ListingIndex(std::int32_t count, ListingFormat format)
+    : m_letters(count <= 1 ? 0 : static_cast<std::uint32_t>(count)), m_format(format),
+      m_extra(format.ExtraBytes(m_letters))
 {
     CheckCount(count);
 }
 
 WideCount ListingIndex::ExactTextBytes() const noexcept
 {
-    return m_letters < 2 ? 0 : SubtreeBytes(m_letters, m_letters + 2);
+    return m_letters < 2 ? 0 : SubtreeBytes(m_letters, m_letters + 2 + m_extra);
 }
 
 std::uint64_t ListingIndex::Lines() const noexcept
@@ -212,12 +217,18 @@ std::uint64_t ListingIndex::TextBytes() const noexcept
 
 void ListingIndex::PathTo(std::uint64_t line, std::vector<CallNode>& path) const
 {
-    Descend<By::Line>(m_letters, line, path);
+    if (m_extra == 0)
+        Descend<By::Line, false>(m_letters, 0, line, path);
+    else
+        Descend<By::Line, true>(m_letters, m_extra, line, path);
 }
 
 void ListingIndex::PathAt(std::uint64_t offset, std::vector<CallNode>& path) const
 {
-    Descend<By::Byte>(m_letters, offset, path);
+    if (m_extra == 0)
+        Descend<By::Byte, false>(m_letters, 0, offset, path);
+    else
+        Descend<By::Byte, true>(m_letters, m_extra, offset, path);
 }
 
 std::vector<CallNode> ListingIndex::PathTo(std::uint64_t line) const
@@ -257,7 +268,7 @@ WideCount ListingIndex::ExactOffset(WideCount line) const
     WideCount offset = 0;
     while (line != at) {
         ++at;
-        offset = AddSaturated(offset, node.Length() + 2);
+        offset = AddSaturated(offset, LineBytes(node) + 2);
         for (std::uint32_t t = 0;; ++t) {
             const CallNode child = ChildAt(node, t);
             const WideCount childLines = SubtreeLines(child.letters);
@@ -266,7 +277,7 @@ WideCount ListingIndex::ExactOffset(WideCount line) const
                 break;
             }
             at += childLines;
-            offset = AddSaturated(offset, SubtreeBytes(child.letters, child.Length()));
+            offset = AddSaturated(offset, SubtreeBytes(child.letters, LineBytes(child)));
         }
     }
     return offset;
@@ -301,10 +312,10 @@ void ListingIndex::LineOf(const CallNode* path, std::size_t calls, char* out) co
     char* p = out;
     for (std::uint32_t i = 0; i < path[0].letters; ++i) {
         for (; open != path + calls && open->first == i; ++open)
-            *p++ = '(';
-        *p++ = LetterAt(i);
+            *p++ = ListingFormat::Open;
+        *p++ = ListingFormat::LetterByte(i);
         for (; close != path && close[-1].first + close[-1].letters - 1 == i; --close)
-            *p++ = ')';
+            *p++ = ListingFormat::Close;
     }
 }
 

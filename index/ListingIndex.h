@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/ListingFormat.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +24,11 @@ namespace combinations {
 // 78, and above that saturated at the largest 128-bit value, which still exceeds every 64-bit
 // position. The totals in 64 bits are exact up to N = 42 (lines) and N = 38 (bytes) and
 // saturate above; so does the offset of a line past 2^64 bytes.
+//
+// Sizes and offsets are bytes of the text in the index's format. Every line holds each letter
+// once, so in an encoding where a letter takes more than a byte each line is longer by the
+// same ListingFormat::ExtraBytes, and every figure above keeps its closed form. The lines'
+// text itself (Line, LineOf) is the listing's own single bytes, which the format encodes.
 
 __extension__ using WideCount = unsigned __int128;
 inline constexpr WideCount WideMax = ~WideCount{0};
@@ -52,15 +59,19 @@ struct CallNode {
     std::uint64_t line = 0;   // its line's number in the listing
     std::uint64_t offset = 0; // where that line starts in the text
 
+    // Its line's characters.
     std::uint64_t Length() const noexcept { return outside + letters + 2; }
 };
 
 class ListingIndex {
 public:
     // Counts of 1 or less give an empty listing. Throws CountTooLarge above MaxCount.
-    explicit ListingIndex(std::int32_t count);
+    explicit ListingIndex(std::int32_t count, ListingFormat format = {});
 
     std::uint32_t LetterCount() const noexcept { return m_letters; }
+    const ListingFormat& Format() const noexcept { return m_format; }
+    // The bytes of a call's line in the format, without CR LF.
+    std::uint64_t LineBytes(const CallNode& node) const noexcept { return node.Length() + m_extra; }
 
     WideCount ExactLines() const noexcept { return SubtreeLines(m_letters); }
     WideCount ExactTextBytes() const noexcept;
@@ -76,7 +87,7 @@ public:
     WideCount ExactOffset(WideCount line) const;
     // The line that holds byte `offset` (< TextBytes()), its CR LF included.
     std::uint64_t LineAt(std::uint64_t offset) const;
-    // Line `line` (< Lines()) without its CR LF.
+    // Line `line` (< Lines()) without its CR LF, in the listing's own bytes.
     std::string Line(std::uint64_t line) const;
     void Line(std::uint64_t line, std::string& out) const;
 
@@ -88,20 +99,17 @@ public:
     std::vector<CallNode> PathAt(std::uint64_t offset) const;
     void PathAt(std::uint64_t offset, std::vector<CallNode>& path) const;
 
-    // Writes the line of path[calls - 1], path[calls - 1].Length() bytes, to `out`.
+    // Writes the line of path[calls - 1], path[calls - 1].Length() bytes, to `out`: the
+    // listing's own bytes.
     void LineOf(const CallNode* path, std::size_t calls, char* out) const noexcept;
 
 private:
     std::uint32_t m_letters;
+    ListingFormat m_format;
+    std::uint64_t m_extra; // bytes a line takes beyond its characters
 };
 
 // The bytes of a subtree's block whose root line is `length` characters long, saturated.
 WideCount SubtreeBytes(std::uint32_t letters, std::uint64_t length) noexcept;
-
-// The i-th letter of the letter sequence: (97 + i) mod 256.
-constexpr char LetterAt(std::uint64_t i) noexcept
-{
-    return static_cast<char>(static_cast<unsigned char>(97u + (i & 0xFFu)));
-}
 
 } // namespace combinations

@@ -1,6 +1,7 @@
 #include "index/SubtreeTemplates.h"
 
 #include "index/ListingIndex.h"
+#include "text/ListingFormat.h"
 
 #include <algorithm>
 #include <string>
@@ -45,14 +46,16 @@ SubtreeTemplates::SubtreeTemplates(std::uint32_t letters)
         size.bytes = shape.text.size();
         const std::uint32_t firsts = std::min<std::uint32_t>(letters - m + 1, 256);
         size.text.resize(firsts * size.bytes + Slack);
-        // The shape holds the letters 'a' to 'a' + m - 1 and brackets; letter 'a' + t of the
-        // subtree at f is letter f + t of the run.
+        // The shape holds the first m letters and brackets; its letter t is letter f + t of the
+        // run.
         for (std::uint32_t f = 0; f < firsts; ++f) {
             char* out = size.text.data() + f * size.bytes;
             for (std::size_t b = 0; b < shape.text.size(); ++b) {
                 const char c = shape.text[b];
-                out[b] =
-                    c == '(' || c == ')' ? c : LetterAt(f + static_cast<std::uint32_t>(c - 'a'));
+                out[b] = c == ListingFormat::Open || c == ListingFormat::Close
+                             ? c
+                             : ListingFormat::LetterByte(
+                                   f + ListingFormat::FirstLetterOf(static_cast<unsigned char>(c)));
             }
         }
     }

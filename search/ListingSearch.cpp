@@ -3,6 +3,7 @@
 #include "base/Cores.h"
 #include "index/LineRank.h"
 #include "search/TextScan.h"
+#include "text/ListingFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -58,11 +59,11 @@ std::optional<std::optional<std::uint64_t>> WholeLine(const ComputedListing& lis
 std::uint64_t FirstPossibleStart(const ComputedListing& listing, std::string_view needle)
 {
     std::array<bool, 256> inLines{};
-    for (const char c : {'(', ')', '\r', '\n'})
+    for (const char c : {ListingFormat::Open, ListingFormat::Close, '\r', '\n'})
         inLines[static_cast<unsigned char>(c)] = true;
     const std::uint32_t letters = std::min<std::uint32_t>(listing.Index().LetterCount(), 256);
     for (std::uint32_t i = 0; i < letters; ++i)
-        inLines[static_cast<unsigned char>(LetterAt(i))] = true;
+        inLines[static_cast<unsigned char>(ListingFormat::LetterByte(i))] = true;
     for (const char c : needle) {
         if (!inLines[static_cast<unsigned char>(c)]) {
             const std::uint64_t lines = listing.Index().Offset(listing.Reached());

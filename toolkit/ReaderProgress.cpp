@@ -1,5 +1,7 @@
 #include "toolkit/ReaderProgress.h"
 
+#include "toolkit/KeyQuiet.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QWidget>
@@ -103,7 +105,8 @@ void ReaderProgress::Start()
 void ReaderProgress::SetPercent(double percent)
 {
     m_percent = std::clamp(percent, 0.0, 100.0);
-    if (m_running && m_sinceTold.isValid() && m_sinceTold.elapsed() >= MinIntervalMs)
+    if (m_running && m_sinceTold.isValid() && m_sinceTold.elapsed() >= MinIntervalMs &&
+        !KeyQuiet::KeyRecentlyPressed())
         TellValue();
 }
 

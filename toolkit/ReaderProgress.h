@@ -17,7 +17,8 @@ namespace combinations {
 class ReaderProgress : public QObject {
     Q_OBJECT
 public:
-    // Value changes are told at most this often during the work; its start and its end at once.
+    // Value changes are told at most this often during the work, and not while the user
+    // presses keys (KeyQuiet); its start and its end at once.
     static constexpr int MinIntervalMs = 1000;
 
     ReaderProgress(QWidget& window, QWidget& area, const QString& name);

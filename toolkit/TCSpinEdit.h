@@ -1,7 +1,5 @@
 #pragma once
 
-#include "enumeration/Combinations.h"
-
 #include <QAbstractSpinBox>
 #include <cstdint>
 #include <optional>
@@ -11,7 +9,7 @@ namespace combinations {
 // The count field: an edit box with up and down buttons. The text is free while the user
 // types; it is read as a count (see ParseCount) only when the value is asked for, when a
 // button or arrow key steps it, and when the field loses the focus.
-class TCSpinEdit : public QAbstractSpinBox, public CountSource {
+class TCSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
     // What screen readers read as the field's value and range (SpinEditAccessible reads these
     // properties, as Qt's accessible spin box does); reading them leaves the text as it is.
@@ -25,7 +23,7 @@ public:
 
     // The count in the text. Text that is no count becomes MinValue(), and so does its text;
     // with bounds set, a count outside them is clamped and its text rewritten.
-    std::int32_t Value() override;
+    std::int32_t Value();
     // Shows `value` in plain decimal.
     void SetValue(std::int32_t value);
     // The count the text shows, MinValue() when it is none, without rewriting the text.

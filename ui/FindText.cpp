@@ -1,6 +1,7 @@
 #include "ui/FindText.h"
 
 #include "text/CodePage1251.h"
+#include "text/ListingFormat.h"
 #include "toolkit/FieldAccessibility.h"
 #include "toolkit/memo/ReaderNote.h"
 #include "ui/FieldRefusal.h"
@@ -18,8 +19,8 @@ namespace combinations {
 std::optional<std::string> ListingBytes(const QString& text, std::uint32_t letters,
                                         QString* refusal)
 {
-    // Byte 0 is a letter from the 160th on: the letters count up from "a" and wrap after 255.
-    constexpr std::uint32_t NulLetter = 256 - 'a' + 1;
+    // From this count on byte 0 is a letter too.
+    constexpr std::uint32_t NulLetter = ListingFormat::CountWith(0);
     QString units = text;
     if (units.contains(QChar(ReplacementChar))) {
         if (letters >= NulLetter) {

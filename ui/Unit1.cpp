@@ -1,13 +1,13 @@
 #include "ui/Unit1.h"
 
-#include "enumeration/BlockRun.h"
-#include "enumeration/Combinations.h"
+#include "index/Count.h"
 #include "toolkit/Application.h"
-#include "toolkit/FileSave.h"
+#include "toolkit/Exception.h"
+#include "toolkit/KeyQuiet.h"
 #include "toolkit/memo/ReaderNote.h"
 #include "ui/AppIcon.h"
 #include "ui/ListingCommands.h"
-#include "ui/Shortage.h"
+#include "ui/StandardError.h"
 #include "ui_Unit1.h"
 
 #include <QAccessible>
@@ -15,7 +15,6 @@
 #include <QGuiApplication>
 #include <QShortcut>
 #include <cmath>
-#include <new>
 
 namespace combinations {
 
@@ -28,67 +27,34 @@ const char* const StopCaption = "Стоп";
 
 } // namespace
 
-// The block sink of a run in this window. The lines come in blocks, computed on every core;
-// the memo only counts them in, since it computes every line it shows from its number. Event
-// passes go to the application, which handles events only when they are due, and the run
-// ends when the user asks for it.
-class TForm1::RunSink : public BlockSink {
+// What a run in this window asks of it: event passes from the application, which handles
+// events only when they are due, the shortfall in the standard error box, and the save prompt.
+class TForm1::GoHost : public RunHost {
 public:
-    RunSink(TForm1& form, std::int32_t count) : m_form(form), m_expected(ExpectedLines(count)) {}
+    explicit GoHost(TForm1& form) : m_form(form) {}
 
-    void AddBlock(std::string_view /*text*/, std::uint64_t lines) override
-    {
-        m_form.Memo1->Lines()->AddReached(lines);
-    }
-    // The text of the lines is made, and timed, but not kept: it stays in the cores' caches.
-    static BlockRunOptions Options()
-    {
-        BlockRunOptions options;
-        options.discardsText = true;
-        // Each block is still made piece by piece in a cache-sized buffer; larger blocks only
-        // mean fewer handoffs, and the event passes still come many times a second.
-        options.blockBytes = std::size_t{8} << 20;
-        // The workers take what the desktop leaves: with a screen reader, a key waits for
-        // the reader's answer (Qt gives it 100 ms) and goes to the window without it.
-        options.workerNiceness = 10;
-        return options;
-    }
-    void ProcessMessages() override
+    bool ProcessMessages() override
     {
         const std::uint64_t passes = Application->PassCount();
         Application->ProcessMessages();
-        if (Application->PassCount() != passes)
-            m_form.ShowProgress(m_form.Memo1->Lines()->Count(), m_expected);
+        return Application->PassCount() != passes;
     }
-    bool StopRequested() override { return m_form.m_stopRequested; }
+    void ShowShortfall(const std::string& message, const Shortage& shortage) override
+    {
+        if (!shortage.reason.empty())
+            qWarning("The run failed: %s", shortage.reason.c_str());
+        Application->ShowException(Exception(QString::fromStdString(message)));
+    }
+    void OfferSave() override
+    {
+        if (m_form.SaveDialog1->Execute(&m_form))
+            m_form.lines.SaveToFile(m_form.SaveDialog1->FileName());
+    }
     // Fewer workers: the run goes on, and the window says so on standard error only.
     void Note(const Failure& failure) override { TellOnStandardError(failure); }
 
 private:
     TForm1& m_form;
-    double m_expected;
-};
-
-// The tick source of a run: remembers when the enumeration began, so that a run that fails
-// part way still reports the time it took.
-class TForm1::RunTicks : public TickSource {
-public:
-    std::uint32_t GetTickCount() override
-    {
-        const std::uint32_t now = combinations::GetTickCount();
-        if (!m_started)
-            m_start = now;
-        m_started = true;
-        return now;
-    }
-    std::int32_t Elapsed() const
-    {
-        return m_started ? ElapsedTicks(m_start, combinations::GetTickCount()) : 0;
-    }
-
-private:
-    std::uint32_t m_start = 0;
-    bool m_started = false;
 };
 
 TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm1>())
@@ -101,6 +67,8 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm
     m_caption = windowTitle();
     m_readerProgress = new ReaderProgress(*this, *Panel1, QStringLiteral("Ход перечисления"));
     ReaderNote::In(*this); // for the notes of the listing: a find that wraps, a copy refused
+    Memo1->SetLines(lines);
+    session.SetObserver(this);
 
     // The parts of the form that the designer file cannot hold.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -115,8 +83,6 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm
     // button, so Enter elsewhere does nothing.
     Button1->setAutoDefault(true);
     StopOnEscape();
-    // A run or a save changes or reads the listing: no go-to or find meanwhile.
-    m_commands = new ListingCommands(*this, *Memo1, [this] { return m_running || m_saving; });
     CSpinEdit1->SetValue(3);
     CSpinEdit1->setToolTip(QString("Число букв, не больше %1").arg(MaxCount));
     m_saveDialog = std::make_unique<TSaveDialog>();
@@ -125,92 +91,56 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), m_ui(std::make_unique<Ui::TForm
     SaveDialog1->SetFilter("Текстовые файлы (*.txt)|*.txt");
     SaveDialog1->SetDefaultExt("txt");
     SaveDialog1->SetOptions({.OverwritePrompt = true, .HideReadOnly = true, .EnableSizing = true});
+    m_commands = new ListingCommands(*this, *Memo1, session, *SaveDialog1);
 
     QObject::connect(Button1, &QPushButton::clicked, this, [this] {
         Application->HandleExceptions([this] { Button1Click(Button1); });
         // A close asked for during the run or the save comes once both have ended, also after
         // a save that failed.
-        if (m_closeAfterRun && !m_running && !m_saving)
+        if (session.CloseDue())
             close();
     });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    session.SetObserver(nullptr);
+}
 
 void TForm1::Button1Click(QObject* /*Sender*/)
 {
-    if (m_running) {
-        m_stopRequested = true;
-        return;
-    }
-    if (m_saving)
-        return; // the listing being saved stays as it is until the save has ended
+    SpinCount count(*CSpinEdit1);
+    GoHost host(*this);
+    session.Go(count, host);
+}
 
-    m_running = true;
-    m_stopRequested = false;
-    m_closeAfterRun = false;
-    Button1->setText(StopCaption);
-    struct RunEnd {
-        TForm1& form;
-        bool completed = false;
-        ~RunEnd()
-        {
-            form.m_readerProgress->Finish(completed);
-            form.m_running = false;
-            form.Button1->setText(GoCaption);
-            form.setWindowTitle(form.Caption());
-            form.TellTitle();
-        }
-    };
-    QString shortfall;
-    {
-        RunEnd end{*this};
-        const std::int32_t count = CSpinEdit1->Value();
-        if (!WithinMaxCount(count)) {
-            throw Exception(QStringLiteral("Число букв %1 слишком велико: строки листинга вышли "
-                                           "бы длиной в мегабайты. Наибольшее число букв: %2.")
-                                .arg(count)
-                                .arg(MaxCount));
-        }
-        // The count was read before the run, so that a refused count leaves the listing as
-        // it was.
-        RunSink sink(*this, count);
-        RunTicks ticks;
-        TMemoLines& lines = *Memo1->Lines();
-        bool reported = false;
-        m_readerProgress->Start();
-        QString failure = ShortageOf("The run", [&] {
-            lines.StartRun(count);
-            lines.Add(FormatElapsed(RunBlocks(count, sink, ticks, RunSink::Options())));
-            reported = true;
-            end.completed = !m_stopRequested;
-        });
-        const std::uint64_t listed = lines.Listing().Reached();
-        // A run that failed still reports the time it took.
-        if (!failure.isEmpty() && !reported) {
-            try {
-                lines.Add(FormatElapsed(ticks.Elapsed()));
-            } catch (const std::bad_alloc&) {
-                failure += QStringLiteral(", строку о времени работы добавить не удалось");
-            }
-        }
-        if (!failure.isEmpty()) {
-            shortfall = QStringLiteral("Перечисление остановлено на строке %1: %2.")
-                            .arg(listed)
-                            .arg(failure);
-        }
-    }
-    if (!shortfall.isEmpty())
-        Application->ShowException(Exception(shortfall));
+void TForm1::ListingReset()
+{
+    Memo1->LinesChanged();
+}
 
-    if (SaveDialog1->Execute(this)) {
-        m_saving = true;
-        struct SaveEnd {
-            bool& saving;
-            ~SaveEnd() { saving = false; }
-        } end{m_saving};
-        SaveToFile(*Memo1->Lines(), SaveDialog1->FileName());
-    }
+void TForm1::ListingGrew()
+{
+    Memo1->LinesAdded();
+}
+
+void TForm1::StateChanged(SessionState state)
+{
+    if (state == SessionState::Running)
+        Button1->setText(StopCaption);
+}
+
+void TForm1::RunStarted()
+{
+    m_readerProgress->Start();
+}
+
+void TForm1::RunEnded(bool completed)
+{
+    m_readerProgress->Finish(completed);
+    Button1->setText(GoCaption);
+    setWindowTitle(Caption());
+    TellTitle();
 }
 
 QString ProgressPercent(double percent)
@@ -229,17 +159,15 @@ QString ProgressPercent(double percent)
     return shown;
 }
 
-void TForm1::ShowProgress(std::uint64_t lines, double expected)
+void TForm1::RunAdvanced(double percent)
 {
-    if (expected <= 0)
-        return;
     if (m_progressShown.isValid() && m_progressShown.elapsed() < 250 && windowTitle() != Caption())
         return;
     m_progressShown.start();
-    const double percent = 100.0 * static_cast<double>(lines) / expected;
     setWindowTitle(QString("%1% — %2").arg(ProgressPercent(percent), Caption()));
     m_readerProgress->SetPercent(percent);
-    if (!m_titleTold.isValid() || m_titleTold.elapsed() >= TitleToldIntervalMs)
+    if ((!m_titleTold.isValid() || m_titleTold.elapsed() >= TitleToldIntervalMs) &&
+        !KeyQuiet::KeyRecentlyPressed())
         TellTitle();
 }
 
@@ -255,28 +183,17 @@ void TForm1::StopOnEscape()
 {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
-    QObject::connect(escape, &QShortcut::activated, this, [this] {
-        if (m_running)
-            m_stopRequested = true;
-    });
+    QObject::connect(escape, &QShortcut::activated, this, [this] { session.Stop(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (m_running) {
-        // End the run; the save prompt follows it, and then the window closes.
-        m_stopRequested = true;
-        m_closeAfterRun = true;
+    // During a run, a save or a search the window closes once it has ended (see
+    // ListingSession::RequestClose).
+    if (session.RequestClose())
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    if (m_saving) {
-        // A save owns the window until it has ended; the window closes after it.
-        m_closeAfterRun = true;
-        event->ignore();
-        return;
-    }
-    event->accept();
 }
 
 } // namespace combinations

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "session/ListingSession.h"
 #include "toolkit/Controls.h"
 #include "toolkit/ReaderProgress.h"
 #include "toolkit/TCSpinEdit.h"
 #include "toolkit/TSaveDialog.h"
 #include "toolkit/memo/TMemo.h"
+#include "ui/ListingAdapters.h"
 
 #include <QElapsedTimer>
 #include <memory>
@@ -17,8 +19,20 @@ namespace combinations {
 
 class ListingCommands;
 
-// The main window: the listing, the count field and the Go button.
-class TForm1 : public TForm {
+namespace detail {
+
+// The window's listing, made before the window's widgets and gone after them: the memo shows
+// it until its end.
+struct FormListing {
+    ListingSession session;
+    SessionLines lines{session};
+};
+
+} // namespace detail
+
+// The main window: the listing, the count field and the Go button. It shows the session: the
+// session holds the listing and decides what Go, Escape and a close do.
+class TForm1 : private detail::FormListing, public TForm, private SessionObserver {
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -33,21 +47,28 @@ public:
     // press ends the run instead.
     void Button1Click(QObject* Sender);
 
-    bool Running() const { return m_running; }
+    bool Running() const { return session.State() == SessionState::Running; }
+    ListingSession& Session() noexcept { return session; }
     // The caption from the form description, without the progress a run adds to the title.
     const QString& Caption() const { return m_caption; }
     ReaderProgress& RunProgress() { return *m_readerProgress; }
-    // Go to a line and find, on the listing.
+    // Go to a line, find, save the selected lines, on the listing.
     ListingCommands& Commands() { return *m_commands; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class RunSink;
-    class RunTicks;
+    class GoHost;
 
-    void ShowProgress(std::uint64_t lines, double expected);
+    // What the session tells.
+    void ListingReset() override;
+    void ListingGrew() override;
+    void StateChanged(SessionState state) override;
+    void RunStarted() override;
+    void RunAdvanced(double percent) override;
+    void RunEnded(bool completed) override;
+
     // Tells screen readers that the title changed: during a run at most every
     // TitleToldIntervalMs, since the progress bar is what they announce.
     void TellTitle();
@@ -57,13 +78,9 @@ private:
     std::unique_ptr<Ui::TForm1> m_ui;
     std::unique_ptr<TSaveDialog> m_saveDialog;
     QString m_caption;
-    bool m_running = false;
-    bool m_stopRequested = false;
-    bool m_saving = false;
-    bool m_closeAfterRun = false;
     // The title changes at most every 250 ms.
     QElapsedTimer m_progressShown;
-    static constexpr int TitleToldIntervalMs = 1000;
+    static constexpr int TitleToldIntervalMs = 5000;
     QElapsedTimer m_titleTold;
     // The progress as screen readers announce it: the title's change is not voiced.
     ReaderProgress* m_readerProgress;

@@ -387,8 +387,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliAccessTest, HelpDescribesTheAccessOptions)
 {
     EXPECT_EQ(Run({"--help"}), ExitOk);
-    for (const char* part : {"--from=K", "--count=M", "--line=K", "--index-of=TEXT", "--stat",
-                             "Windows-1251", "more than 18446744073709551615", "status 1"})
+    for (const char* part :
+         {"--from=K", "--count=M", "--line=K", "--index-of=TEXT", "--stat", "--encoding=ENC",
+          "utf-8", "U+0098", "Windows-1251", "more than 18446744073709551615", "status 1"})
         EXPECT_NE(m_out.find(part), std::string::npos) << part;
 }
 

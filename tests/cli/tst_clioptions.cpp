@@ -31,6 +31,12 @@ CliOptions Quiet(std::int32_t count, std::optional<std::string> output = std::nu
     return CliOptions{.quiet = true, .count = count, .output = std::move(output)};
 }
 
+CliOptions Utf8(std::int32_t count)
+{
+    return CliOptions{
+        .count = count, .output = std::nullopt, .format = ListingFormat(ListingEncoding::Utf8)};
+}
+
 const CliOptions Help{.help = true, .output = std::nullopt};
 const CliOptions Version{.version = true, .output = std::nullopt};
 
@@ -127,6 +133,27 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt,
                       "unexpected argument '-o'"},
         ArgumentsCase{"not_a_count", {"3x"}, std::nullopt, "'3x' is not a count"},
+        ArgumentsCase{"encoding_utf8", {"--encoding", "utf-8", "5"}, Utf8(5)},
+        ArgumentsCase{"encoding_after_count_abbreviated", {"5", "--enc=utf-8"}, Utf8(5)},
+        ArgumentsCase{"encoding_cp1251_is_the_default", {"--encoding=cp1251", "5"}, Count(5)},
+        ArgumentsCase{"unknown_encoding",
+                      {"--encoding", "latin1", "5"},
+                      std::nullopt,
+                      "'latin1' is not an encoding: cp1251 or utf-8"},
+        ArgumentsCase{"encoding_names_are_exact",
+                      {"--encoding", "UTF-8", "5"},
+                      std::nullopt,
+                      "'UTF-8' is not an encoding"},
+        ArgumentsCase{
+            "empty_encoding", {"--encoding=", "5"}, std::nullopt, "'' is not an encoding"},
+        ArgumentsCase{"two_encodings",
+                      {"--encoding", "utf-8", "--encoding", "utf-8", "5"},
+                      std::nullopt,
+                      "more than one --encoding"},
+        ArgumentsCase{"encoding_without_name",
+                      {"5", "--encoding"},
+                      std::nullopt,
+                      "option '--encoding' requires an argument"},
         ArgumentsCase{"above_the_largest", {"1000001"}, std::nullopt, "largest count"}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -2,6 +2,7 @@
 #include "index/ListingCursor.h"
 #include "lines/ComputedListing.h"
 #include "reference/Reference.h"
+#include "text/ListingFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -120,5 +121,28 @@ TEST(ReadText, AnyRangeEqualsThatOfTheText)
                 ASSERT_EQ(out, text.substr(from, length)) << n << " " << from << " " << length;
             }
         }
+    }
+}
+
+// An index in UTF-8 counts the text's bytes in UTF-8, and the kernel's lines, the listing's own
+// bytes, stay those of the same numbers; the text cannot be read there byte by byte.
+TEST(Utf8Index, LinesComeFromTheirNumbersAndBytesFindTheirLines)
+{
+    for (const int n : {33, 60, 201}) {
+        const ListingIndex index(n, ListingFormat(ListingEncoding::Utf8));
+        const ListingIndex cp1251(n);
+        const SubtreeTemplates templates(index.LetterCount());
+        detail::LineKernel kernel(index, templates);
+        std::mt19937_64 random(static_cast<std::uint64_t>(n));
+        for (int i = 0; i < 20; ++i) {
+            const std::uint64_t k = random() % (std::uint64_t{1} << 40);
+            const std::uint64_t offset = index.Offset(k);
+            EXPECT_EQ(kernel.FirstLineFrom(offset), k) << n << " " << k;
+            EXPECT_EQ(kernel.FirstLineFrom(offset + 1), k + 1);
+            ListingCursor cursor(index, k);
+            EXPECT_EQ(cursor.Next(), cp1251.Line(k));
+        }
+        char byte = 0;
+        EXPECT_THROW(ReadText(index, 0, &byte, 1), std::invalid_argument);
     }
 }

@@ -245,3 +245,52 @@ TEST(SixtyFourBits, TheLastLineOfTheLargestExactListingEndsTheText)
     EXPECT_EQ(index.Line(last),
               "(" + LetterSequence(36) + "(" + LetterSequence(38).substr(36) + "))");
 }
+
+namespace {
+
+// In UTF-8 each line takes the bytes of its encoded text: offsets, the line at a byte and the
+// totals agree with the lines encoded one by one, from the first line and around a far one.
+class Utf8Positions : public testing::TestWithParam<int> {};
+
+TEST_P(Utf8Positions, OffsetsCountEachLineEncoded)
+{
+    const int n = GetParam();
+    const ListingFormat utf8(ListingEncoding::Utf8);
+    const ListingIndex cp1251(n);
+    const ListingIndex index(n, utf8);
+    EXPECT_EQ(index.ExactLines(), cp1251.ExactLines());
+    const std::uint64_t lines = index.Lines();
+    // A far line whose offset holds in 64 bits.
+    const std::uint64_t span = lines > 40 ? std::min<std::uint64_t>(lines - 40, 1ull << 48) : 1;
+    std::mt19937_64 random(static_cast<std::uint64_t>(n));
+    for (const std::uint64_t from : {std::uint64_t{0}, random() % span}) {
+        std::uint64_t offset = index.Offset(from);
+        for (std::uint64_t k = from; k < from + 40 && k < lines; ++k) {
+            ASSERT_EQ(index.Offset(k), offset) << n << " line " << k;
+            ASSERT_EQ(index.ExactOffset(k), offset);
+            const std::uint64_t bytes = utf8.Encode(index.Line(k)).size() + 2;
+            ASSERT_EQ(index.LineAt(offset), k);
+            ASSERT_EQ(index.LineAt(offset + bytes - 1), k);
+            ASSERT_EQ(index.PathTo(k).back().offset, offset);
+            offset += bytes;
+        }
+    }
+    if (index.ExactTextBytes() <= UINT64_MAX) {
+        const std::uint64_t lastLine = index.Offset(lines - 1);
+        EXPECT_EQ(index.TextBytes(), lastLine + utf8.Encode(index.Line(lines - 1)).size() + 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AsciiAndBeyond, Utf8Positions, testing::Values(5, 12, 33, 38, 60, 161));
+
+TEST(Utf8Positions, ASCIILettersTakeTheSameBytes)
+{
+    for (const int n : {5, 31}) {
+        const ListingIndex cp1251(n);
+        const ListingIndex utf8(n, ListingFormat(ListingEncoding::Utf8));
+        EXPECT_EQ(utf8.ExactTextBytes(), cp1251.ExactTextBytes()) << n;
+        EXPECT_EQ(utf8.Offset(utf8.Lines() / 2), cp1251.Offset(cp1251.Lines() / 2));
+    }
+}
+
+} // namespace

@@ -16,8 +16,8 @@ public:
     HeardEvents(TMemo& memo, std::function<void(const QAccessibleEvent&)> heard)
     {
         QAccessible::setActive(true);
-        m_connection = QObject::connect(&memo.AccessNotifier(), &detail::MemoAccessNotifier::told,
-                                        std::move(heard));
+        m_connection = QObject::connect(&detail::MemoPeer::AccessNotifier(memo),
+                                        &detail::MemoAccessNotifier::told, std::move(heard));
     }
     ~HeardEvents()
     {

@@ -1,7 +1,10 @@
+#include "lines/ComputedListing.h"
 #include "tests/memo/MemoFixtures.h"
 #include "tests/support/Waits.h"
+#include "toolkit/memo/QueuedCall.h"
 #include "toolkit/memo/ReaderNote.h"
 #include "toolkit/memo/TMemo.h"
+#include "toolkit/memo/TMemoLines.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -82,8 +85,8 @@ private slots:
     void characterTables();
     void drawnWidthMatchesAdvances();
 
-    void listingAndItsReportLine();
-    void linesTellTheViewOncePerPass();
+    void showsLinesItDoesNotKeep();
+    void linesAddedAreToldOncePerPass();
     void barFollowsSyncsASecondApart();
     void followsNewestLine();
     void lineTallerThanViewportIsTopLine();
@@ -269,26 +272,43 @@ void TestMemo::drawnWidthMatchesAdvances()
     }
 }
 
-// The window's listing: a run's lines, computed, then its one report line.
-void TestMemo::listingAndItsReportLine()
+// The memo shows lines it does not keep: given later, as the window's listing is, and named by
+// Lines(); emptied, the view is back at its start.
+void TestMemo::showsLinesItDoesNotKeep()
 {
     TMemo memo;
-    TMemoLines& lines = *memo.Lines();
-    lines.StartRun(3);
-    lines.AddReached(2);
-    QCOMPARE(lines.Count(), std::uint64_t{2});
-    QCOMPARE(lines.Line(0), std::string("(abc)"));
-    QCOMPARE(lines.Line(1), std::string("((ab)c)"));
-    lines.AddReached(10); // no further than the run's lines
-    QCOMPARE(lines.Listing().Reached(), std::uint64_t{3});
+    QVERIFY(memo.Lines() == nullptr);
+    QCOMPARE(memo.Source().Count(), std::uint64_t{0});
+    // Lines kept as the window keeps them: computed, then a report line.
+    struct Kept final : TMemoLines {
+        explicit Kept(TMemo& view) : memo(view) {}
+        void Clear() override
+        {
+            listing.Reset(0);
+            memo.LinesChanged();
+        }
+        void Add(std::string_view line) override
+        {
+            listing.SetReport(line);
+            memo.LinesAdded();
+        }
+        const LineSource& Source() const noexcept override { return listing; }
+        ComputedListing listing;
+        TMemo& memo;
+    } lines(memo);
+    lines.listing.Reset(3);
+    lines.listing.AddReached(3);
+    memo.SetLines(lines);
+    QCOMPARE(memo.Lines(), &lines);
+    QCOMPARE(memo.Source().Count(), std::uint64_t{3});
+    QVERIFY(memo.SelectAllAction()->isEnabled());
     lines.Add("report");
+    QCOMPARE(lines.Line(1), std::string("((ab)c)"));
     QCOMPARE(lines.Text(), std::string("(abc)\r\n((ab)c)\r\n(a(bc))\r\nreport\r\n"));
-    // The report line stays the last line: reached lines after it are not counted in, and a
-    // second report line takes the place of the first.
-    lines.AddReached(1);
-    lines.Add("again");
-    QCOMPARE(lines.Count(), std::uint64_t{4});
-    QCOMPARE(lines.Text(), std::string("(abc)\r\n((ab)c)\r\n(a(bc))\r\nagain\r\n"));
+    QCoreApplication::processEvents();
+    memo.SelectAll();
+    // Each line break counted once, the last line's not selected.
+    QCOMPARE(memo.SelectedBytes(), lines.Text().size() - 5);
 
     lines.Clear();
     QCOMPARE(lines.Count(), std::uint64_t{0});
@@ -296,39 +316,39 @@ void TestMemo::listingAndItsReportLine()
     QCOMPARE(memo.verticalScrollBar()->maximum(), 0);
     QCOMPARE(memo.TopLine(), std::uint64_t{0});
     QVERIFY(memo.SelectedText().isEmpty());
-    // Without a run the report line is the only line.
-    const std::string oddBytes("\0x\x98\xFF", 4);
-    lines.Add(oddBytes);
-    QCOMPARE(lines.Count(), std::uint64_t{1});
-    QCOMPARE(lines.Line(0), oddBytes);
+    QVERIFY(!memo.SelectAllAction()->isEnabled());
 }
 
-// The lines tell their view once for all the changes between two event passes, and at once
-// when they are emptied or a run starts.
-void TestMemo::linesTellTheViewOncePerPass()
+// Lines that come are told to the view once for all the changes between two event passes; a
+// change told at once is seen at once, and a change still due is told as well.
+void TestMemo::linesAddedAreToldOncePerPass()
 {
     QObject context;
     int told = 0;
-    TMemoLines lines(context, [&] { ++told; });
-    lines.StartRun(4);
-    QCOMPARE(told, 1);
+    detail::QueuedCall call(context, [&] { ++told; });
     for (int i = 0; i < 5; ++i)
-        lines.AddReached(1);
+        call.Request();
+    QCOMPARE(told, 0);
+    QCoreApplication::processEvents();
     QCOMPARE(told, 1);
     QCoreApplication::processEvents();
+    QCOMPARE(told, 1);
+    call.Request();
+    call.CallNow();
     QCOMPARE(told, 2);
-    lines.AddReached(1);
-    lines.Add("report");
     QCoreApplication::processEvents();
     QCOMPARE(told, 3);
-    // A clear is told at once, and a change still due is told as well.
-    lines.Add("again");
-    lines.Clear();
-    QCOMPARE(told, 4);
+
+    ComputedListing listing(4);
+    TMemo memo(listing);
+    listing.AddReached(2);
+    memo.LinesAdded();
+    memo.LinesAdded();
+    QVERIFY(!memo.SelectAllAction()->isEnabled()); // not yet: at the next pass
     QCoreApplication::processEvents();
-    QCOMPARE(told, 5);
-    QCoreApplication::processEvents();
-    QCOMPARE(told, 5);
+    QVERIFY(memo.SelectAllAction()->isEnabled());
+    memo.SelectAll();
+    QCOMPARE(memo.Caret(), (TextPosition{1, 8})); // the end of "((ab)cd)"
 }
 
 void TestMemo::barFollowsSyncsASecondApart()
@@ -388,6 +408,23 @@ void TestMemo::followsNewestLine()
     QCoreApplication::processEvents();
     QCOMPARE(memo.TopLine(), std::uint64_t(5001 - rows));
     WAIT_COMPARE(bar->value(), 5001 - rows);
+
+    // A caret the user moved off the end stays, in view, as more lines come; Ctrl+End takes
+    // it back to the end, which it follows again.
+    memo.setFocus();
+    QTest::keyClick(&memo, Qt::Key_Up);
+    const TextPosition moved = memo.Caret();
+    QCOMPARE(moved.line, std::uint64_t{4999});
+    for (int i = 0; i < 100; ++i)
+        memo.Lines()->Add("((ab)c)");
+    QCoreApplication::processEvents();
+    QCOMPARE(memo.Caret(), moved);
+    QCOMPARE(memo.TopLine(), std::uint64_t(5001 - rows));
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    memo.Lines()->Add("(a(bc))");
+    QCoreApplication::processEvents();
+    QCOMPARE(memo.Caret(), (TextPosition{5101, 7}));
+    QCOMPARE(memo.TopLine(), std::uint64_t(5102 - rows));
 
     // Fewer lines than rows: the first line is at the top, and there is nothing to scroll.
     memo.Lines()->Clear();
@@ -621,7 +658,7 @@ void TestMemo::mouseSelectionIsOfferedForMiddleClick()
     memo.Lines()->Add("((ab)c)");
     QCoreApplication::processEvents();
     QWidget* view = memo.viewport();
-    const int y = qRound(memo.Layout().RowHeight() / 2);
+    const int y = qRound(memo.RowHeight() / 2);
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(TMemo::TextMargin + 1, y));
     QTest::mouseMove(view, QPoint(view->width() - 5, y));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->width() - 5, y));

@@ -157,7 +157,7 @@ void TestMemoAccess::windowFollowsTheCaretWithConsistentOffsets()
     QVERIFY(static_cast<std::uint64_t>(text->characterCount()) <= MemoTextWindow::MaxBytes);
 
     // Every offset names the position it came from, and back.
-    const MemoTextWindow& window = memo.AccessNotifier().Window();
+    const MemoTextWindow& window = detail::MemoPeer::AccessNotifier(memo).Window();
     for (TextPosition p : {window.start, TextPosition{20'000'000, 0}, TextPosition{20'000'000, 13},
                            TextPosition{20'000'010, 4}, window.end}) {
         const std::uint64_t offset = window.OffsetOf(huge, p);
@@ -170,8 +170,8 @@ void TestMemoAccess::windowFollowsTheCaretWithConsistentOffsets()
              QStringLiteral("line 20000001"));
 }
 
-// Lines arrive as a run adds them, an event pass after every few: the text events stay at
-// about four a second however fast the lines come.
+// Lines arrive as a run adds them, an event pass after every few: the first change is told
+// at once, the rest once they stop coming, however long they pour in.
 void TestMemoAccess::eventsFollowTheListingAtABoundedRate()
 {
     StoredMemo memo;
@@ -198,17 +198,16 @@ void TestMemoAccess::eventsFollowTheListingAtABoundedRate()
         QCoreApplication::processEvents();
         ++passes;
     }
-    // The last state is told too, at once or when the interval is up: a last line shows it.
+    // The last state is told once the lines stop: a last line shows it.
     memo.Lines()->Add("(end)");
+    QVERIFY2(passes > 20, qPrintable(QString::number(passes)));
+    // The first lines, told at once: a change and a caret move at most.
+    QVERIFY2(textEvents <= 2, qPrintable(QString::number(textEvents)));
+    QVERIFY2(otherEvents <= 1, qPrintable(QString::number(otherEvents)));
+    WAIT_VERIFY(textEvents > 0 && otherEvents > 1);
+    QVERIFY2(textEvents <= 4, qPrintable(QString::number(textEvents)));
     QAccessibleTextInterface* text = TextOf(memo);
     const auto told = [text] { return text->text(0, text->characterCount()); };
-    WAIT_VERIFY(told().endsWith(QStringLiteral("\n(end)")));
-    const double seconds = static_cast<double>(clock.elapsed()) / 1000;
-    // Each announcement is at most a removal, an insertion and a caret move.
-    const double announcements = seconds * 1000 / detail::MemoAccessNotifier::MinIntervalMs + 2;
-    QVERIFY2(passes > 20, qPrintable(QString::number(passes)));
-    QVERIFY2(textEvents <= 2 * announcements, qPrintable(QString::number(textEvents)));
-    QVERIFY2(otherEvents <= announcements, qPrintable(QString::number(otherEvents)));
     // After the last one, the reader's text is the listing's end.
     QCOMPARE(text->cursorPosition(), text->characterCount());
     QVERIFY(told().endsWith(QStringLiteral("((ab)c)\n((ab)c)\n(end)")));

@@ -189,10 +189,22 @@ void TestMemoParts::selectionFollowsTheListing()
     selection.FollowListing(store); // a selection stays where it is
     QCOMPARE(selection.Start(), (TextPosition{0, 1}));
     QCOMPARE(selection.End(), (TextPosition{0, 2}));
+    // A caret the user put elsewhere stays there as lines come; back at the end, it follows.
+    selection.MoveCaret(store, {1, 1}, false);
+    store.Add("gh");
+    selection.FollowListing(store);
+    QCOMPARE(selection.Caret(), (TextPosition{1, 1}));
+    QVERIFY(!selection.FollowsEnd());
+    selection.MoveCaret(store, EndPosition(store), false);
+    store.Add("ij");
+    selection.FollowListing(store);
+    QCOMPARE(selection.Caret(), (TextPosition{4, 2}));
+    selection.MoveCaret(store, {2, 0}, false);
     store.Clear();
     selection.FollowListing(store);
     QCOMPARE(selection.Caret(), TextPosition{});
     QVERIFY(!selection.HasSelection());
+    QVERIFY(selection.FollowsEnd());
 }
 
 void TestMemoParts::window_data()
@@ -212,9 +224,14 @@ void TestMemoParts::window_data()
     QTest::newRow("caret just above the view: both in")
         << 1000ull << TextPosition{970, 0} << 980ull << 999ull << TextPosition{970 - m, 0}
         << TextPosition{999, 8};
-    QTest::newRow("caret far away: around the caret alone")
+    // From line 50, "line 50" to "line 22806" with their CR LF are the whole lines within
+    // 256 KiB.
+    QTest::newRow("caret far away: around the caret, read ahead")
         << 40'000'000ull << TextPosition{100, 2} << 39'999'980ull << 39'999'999ull
-        << TextPosition{100 - m, 0} << TextPosition{100 + m, 8};
+        << TextPosition{100 - m, 0} << TextPosition{22'806, 10};
+    QTest::newRow("caret and sight at the top: read ahead from the first line")
+        << 40'000'000ull << TextPosition{0, 0} << 0ull << 20ull << TextPosition{0, 0}
+        << TextPosition{22'770, 10};
 }
 
 void TestMemoParts::window()

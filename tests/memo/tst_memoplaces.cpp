@@ -97,7 +97,7 @@ void TestMemoPlaces::outOfSightCharactersLieOffTheView()
     QCoreApplication::processEvents();
     QAccessibleTextInterface* text = TextOf(memo);
     const QRect view = ViewOnScreen(memo);
-    const detail::MemoTextWindow& window = memo.AccessNotifier().Window();
+    const detail::MemoTextWindow& window = detail::MemoPeer::AccessNotifier(memo).Window();
     const int count = text->characterCount();
     QVERIFY(count > 0);
     int lastY = INT_MIN;

@@ -1,8 +1,10 @@
 // Reading a long listing line by line and page by page, as a screen reader hears it: each
 // move is told as one change at most, then the caret where it ended, at an offset other than
 // the one before, so that no move goes unspoken.
+#include "lines/ComputedListing.h"
 #include "tests/memo/MemoFixtures.h"
 #include "tests/support/Waits.h"
+#include "toolkit/memo/MemoSelection.h"
 #include "toolkit/memo/TMemo.h"
 
 #include <QAccessible>
@@ -52,6 +54,8 @@ private slots:
     void everyMoveIsToldOnce();
     void anUnfocusedListingIsToldWhenItTakesTheFocus();
     void aMoveWhileUnfocusedIsToldAfterTheFocusEvent();
+    void readingOnGoesOnFromTheCaret_data();
+    void readingOnGoesOnFromTheCaret();
 };
 
 void TestMemoReading::everyMoveIsToldOnce_data()
@@ -59,8 +63,9 @@ void TestMemoReading::everyMoveIsToldOnce_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("presses");
     QTest::addColumn<int>("mostChanges"); // presses that may change the text
-    // Pages of about 13 lines through a window of 50 lines on either side: it slides every
-    // third page or so; lines only every 30 lines or more.
+    // Pages of about 13 lines through a window of 50 lines before the view and thousands
+    // read ahead: going up it slides every third page or so, by lines every 30 lines or more;
+    // going down, only where the read-ahead ends.
     QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 40 << 20;
     QTest::newRow("Up") << int(Qt::Key_Up) << 200 << 8;
     QTest::newRow("Page Down from the top") << int(Qt::Key_PageDown) << 40 << 20;
@@ -134,7 +139,8 @@ void TestMemoReading::everyMoveIsToldOnce()
 }
 
 // Lines pour in while another control has the focus: nothing is told until the listing takes
-// the focus, and then, after the focus event, the new text once and the caret.
+// the focus, and then, after the focus event, the new text once and the caret. A reader that
+// read the listing meanwhile has heard it all already.
 void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
 {
     UnfocusedMemo shown;
@@ -154,12 +160,8 @@ void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
         QCoreApplication::processEvents();
     }
     // Past the interval in which a focused memo would have told the last lines.
-    QTest::qWait(2 * detail::MemoAccessNotifier::MinIntervalMs);
+    QTest::qWait(2 * detail::MemoAccessNotifier::QuietMs);
     QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u' ')));
-    // A reader that asks meanwhile reads the text as it is.
-    QAccessibleTextInterface* text = TextOf(*memo);
-    QCOMPARE(text->cursorPosition(), text->characterCount());
-    QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n((ab)cd)")));
 
     memo->setFocus();
     QVERIFY(memo->hasFocus());
@@ -167,8 +169,22 @@ void TestMemoReading::anUnfocusedListingIsToldWhenItTakesTheFocus()
     const QString update = QString::number(QAccessible::TextUpdated, 16);
     const QString caret = QString::number(QAccessible::TextCaretMoved, 16);
     WAIT_COMPARE(seen, (QStringList{update, caret}));
+    QAccessibleTextInterface* text = TextOf(*memo);
     QCOMPARE(text->cursorPosition(), text->characterCount());
     QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n((ab)cd)")));
+
+    // Away again, more lines; a reader that asks meanwhile reads the text as it is, and so
+    // hears nothing more of it when the listing takes the focus.
+    shown.other->setFocus();
+    for (int i = 0; i < 1000; ++i)
+        memo->Lines()->Add("(a(bcd))");
+    QCoreApplication::processEvents();
+    seen.clear();
+    QCOMPARE(text->cursorPosition(), text->characterCount());
+    QVERIFY(text->text(0, text->characterCount()).endsWith(QStringLiteral("\n(a(bcd))")));
+    memo->setFocus();
+    QTest::qWait(2 * detail::MemoAccessNotifier::QuietMs);
+    QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u' ')));
 }
 
 // A dialog's command selects in the listing while the dialog has the focus: nothing is told
@@ -193,10 +209,60 @@ void TestMemoReading::aMoveWhileUnfocusedIsToldAfterTheFocusEvent()
     QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u'|')));
     memo->setFocus();
     QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u'|')));
-    const QString update = QString::number(QAccessible::TextUpdated, 16);
-    WAIT_COMPARE(seen.join(u'|'), (QStringList{update, QStringLiteral("selection 8-10 caret 10"),
+    // The text is as it was: only the selection and the caret are told.
+    WAIT_COMPARE(seen.join(u'|'), (QStringList{QStringLiteral("selection 8-10 caret 10"),
                                                QStringLiteral("caret 10")})
                                       .join(u'|'));
+}
+
+void TestMemoReading::readingOnGoesOnFromTheCaret_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qulonglong>("from");
+    QTest::addColumn<qulonglong>("atLeast"); // lines read, the report line included
+    QTest::newRow("10 letters from the top: every line, then the report line")
+        << 10 << 0ull << 6562ull;
+    QTest::newRow("10 letters from the middle") << 10 << 3000ull << 3562ull;
+    QTest::newRow("20 letters from line 1,000,000") << 20 << 1'000'000ull << 2000ull;
+}
+
+// Reading on (Orca's say-all): the reader fixes the text's length when it starts, then asks
+// for each line at the offset after the one before, scrolls it into view and puts the caret
+// there as it is spoken. Every line from the caret's comes once, in order, as far as the
+// length goes: to the end of a listing of 10 letters, thousands of lines into one of 20.
+void TestMemoReading::readingOnGoesOnFromTheCaret()
+{
+    QFETCH(int, count);
+    QFETCH(qulonglong, from);
+    QFETCH(qulonglong, atLeast);
+    ComputedListing listing(count);
+    listing.SetReached(~std::uint64_t{0});
+    listing.SetReport("\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: 0:0:0.1");
+    TMemo memo(listing);
+    QVERIFY(ShowMemo(memo, 265, 256));
+    memo.setFocus();
+    memo.MoveCaret({from, 0}, false);
+    QAccessibleTextInterface* text = TextOf(memo);
+
+    const int told = text->characterCount();
+    int offset = text->cursorPosition();
+    std::uint64_t line = from;
+    std::string scratch;
+    while (offset < told) {
+        int start = 0;
+        int end = 0;
+        const QString read = text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+        QVERIFY2(end > offset, qPrintable(QStringLiteral("offset %1").arg(offset)));
+        const std::uint64_t length = listing.Offset(line + 1) - listing.Offset(line) - 2;
+        QCOMPARE(read, detail::DecodedText(listing, {line, 0}, {line, length}, scratch));
+        QCOMPARE(memo.Caret().line, line == from ? from : line - 1);
+        text->scrollToSubstring(start, end);
+        text->setCursorPosition(start);
+        QCOMPARE(memo.Caret(), (TextPosition{line, 0}));
+        offset = end + 1;
+        ++line;
+    }
+    QVERIFY2(line - from >= atLeast, qPrintable(QString::number(line - from)));
 }
 
 QTEST_MAIN(TestMemoReading)

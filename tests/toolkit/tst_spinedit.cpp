@@ -119,11 +119,6 @@ void TestSpinEdit::startsAtZeroAndShowsSetValueInDecimal()
     spin.SetValue(-2147483647 - 1);
     QCOMPARE(spin.text(), QString("-2147483648"));
     QCOMPARE(spin.Value(), INT32_MIN);
-
-    // Through the interface the run reads it by.
-    CountSource& source = spin;
-    spin.SetValue(5);
-    QCOMPARE(source.Value(), 5);
 }
 
 void TestSpinEdit::typingAcceptsAnyText()

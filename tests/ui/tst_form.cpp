@@ -328,6 +328,9 @@ void TestForm::steppingUpTwiceFromThreeRunsFive()
         QTest::keyClick(field, Qt::Key_Up);
     }
     QCOMPARE(field->text(), QStringLiteral("5"));
+    // Through the interface the run reads it by.
+    SpinCount count(*field);
+    QCOMPARE(count.Value(), 5);
     PressGo();
 
     const TMemoLines& lines = *Form1->Memo1->Lines();

@@ -124,10 +124,10 @@ void TestGoToFind::List(int count)
 
 void TestGoToFind::ListPart(int count, std::uint64_t reached)
 {
-    TMemoLines& lines = *Memo().Lines();
-    lines.StartRun(count);
-    lines.AddReached(reached);
-    lines.Add(std::string(ReportPrefixCp1251) + "0:0:0.001");
+    ListingSession& session = Form1->Session();
+    session.StartRun(count);
+    session.AddReached(reached);
+    session.AddReport(std::string(ReportPrefixCp1251) + "0:0:0.001");
     QCoreApplication::sendPostedEvents();
 }
 
@@ -268,7 +268,7 @@ void TestGoToFind::theMenuEnablesTheCommandsAsTheyStand()
     QCOMPARE(open(), std::optional(false)); // nothing listed yet
     List(5);
     QCOMPARE(open(), std::optional(true));
-    Memo().Lines()->StartRun(3);
+    Form1->Session().StartRun(3);
     QCOMPARE(open(), std::optional(false));
 }
 

@@ -1,6 +1,8 @@
 // The window's smaller details: where it starts, what screen readers call its controls, the
 // keys that press Go or stop a run, and how the title writes the progress.
+#include "tests/support/Waits.h"
 #include "toolkit/Application.h"
+#include "toolkit/KeyQuiet.h"
 #include "ui/Unit1.h"
 
 #include <QAccessible>
@@ -163,6 +165,7 @@ namespace {
 // in sight at each.
 struct ProgressHeard {
     QList<double> values;
+    QList<qint64> atMs; // when each value was told, from the run's start
     QList<bool> shown;
 };
 
@@ -174,15 +177,21 @@ void TestWindow::screenReadersGetTheProgressAsAProgressBar_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("stopAfterMs"); // 0: the run completes
-    QTest::newRow("a run that completes") << 17 << 0;
+    QTest::addColumn<int>("keyAtMs");     // 0: no key during the run
+    QTest::newRow("a run that completes") << 17 << 0 << 0;
     // Far longer than 2.5 s on any machine: 94 billion lines.
-    QTest::newRow("a run stopped after 2.5 s") << 25 << 2500;
+    QTest::newRow("a run stopped after 2.5 s") << 25 << 2500 << 0;
+    // A key holds the values back for a while, so that the reader answers the keys at once.
+    QTest::newRow("a key during the run") << 25 << 4000 << 1000;
 }
 
 void TestWindow::screenReadersGetTheProgressAsAProgressBar()
 {
     QFETCH(int, count);
     QFETCH(int, stopAfterMs);
+    QFETCH(int, keyAtMs);
+    // Keys of the tests before hold the values back too.
+    WAIT_VERIFY(!KeyQuiet::KeyRecentlyPressed());
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Form1);
     QAccessibleInterface* bar = window->child(window->childCount() - 1);
     QVERIFY(bar);
@@ -197,12 +206,15 @@ void TestWindow::screenReadersGetTheProgressAsAProgressBar()
     QCOMPARE(value->maximumValue().toDouble(), 100.0);
 
     ProgressHeard heard;
+    QElapsedTimer clock;
     const QMetaObject::Connection heardConnection = QObject::connect(
         &Form1->RunProgress(), &ReaderProgress::told, [&](const QAccessibleEvent& event) {
             QAccessibleInterface* iface = event.accessibleInterface();
             QCOMPARE(iface, bar);
-            if (event.type() == QAccessible::ValueChanged)
+            if (event.type() == QAccessible::ValueChanged) {
                 heard.values << iface->valueInterface()->currentValue().toDouble();
+                heard.atMs << clock.elapsed();
+            }
             if (event.type() == QAccessible::StateChanged)
                 heard.shown << !iface->state().invisible;
         });
@@ -211,7 +223,8 @@ void TestWindow::screenReadersGetTheProgressAsAProgressBar()
     QTimer::singleShot(100, Form1, [&] { shownDuringTheRun = !bar->state().invisible; });
     if (stopAfterMs > 0)
         QTimer::singleShot(stopAfterMs, Form1, [] { Form1->Button1->click(); });
-    QElapsedTimer clock;
+    if (keyAtMs > 0)
+        QTimer::singleShot(keyAtMs, Form1, [] { QTest::keyClick(Form1->Memo1, Qt::Key_Up); });
     clock.start();
     Form1->Button1Click(Form1->Button1);
     const double seconds = static_cast<double>(clock.elapsed()) / 1000;
@@ -225,8 +238,14 @@ void TestWindow::screenReadersGetTheProgressAsAProgressBar()
         QCOMPARE(heard.values.back(), 100.0);
     } else {
         QVERIFY(shownDuringTheRun);
-        QVERIFY2(heard.values.size() >= 3, qPrintable(QString::number(heard.values.size())));
+        QVERIFY2(heard.values.size() >= (keyAtMs > 0 ? 2 : 3),
+                 qPrintable(QString::number(heard.values.size())));
         QVERIFY(heard.values.back() > 0 && heard.values.back() < 100);
+    }
+    if (keyAtMs > 0) {
+        for (qint64 at : heard.atMs)
+            QVERIFY2(at < keyAtMs || at >= keyAtMs + KeyQuiet::HoldMs,
+                     qPrintable(QString::number(at)));
     }
     // At most one value a second between the first and the last.
     QVERIFY2(static_cast<double>(heard.values.size()) <=

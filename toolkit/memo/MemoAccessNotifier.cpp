@@ -24,12 +24,14 @@ void MemoAccessNotifier::accessibilityActiveChanged(bool active)
     // A reader that comes hears the text anew; one that goes leaves the state to go stale.
     m_listening = active;
     m_stale = true;
+    m_retell = true;
     if (!active)
         m_trailing.stop();
 }
 
 void MemoAccessNotifier::ListingChanged(bool focused)
 {
+    m_linesChanged = true;
     const bool shrank = m_source.Count() < m_count;
     if (!m_listening) {
         m_stale = true;
@@ -38,14 +40,21 @@ void MemoAccessNotifier::ListingChanged(bool focused)
     }
     if (!focused) {
         Defer();
+        m_retell = m_retell || shrank; // other lines may take the old ones' places unheard
         return;
     }
-    if (shrank || !m_sinceAnnounce.isValid() || m_sinceAnnounce.elapsed() >= MinIntervalMs) {
+    // A change after a quiet while is told at once, as is a new run (the old text went).
+    // Lines that go on pouring in are told once they have stopped coming for QuietMs (the run
+    // ended), or with the user's next move, which is told at once. A reader that asks
+    // meanwhile reads the listing as it is.
+    const bool pouring = m_sinceChange.isValid() && m_sinceChange.elapsed() < QuietMs;
+    m_sinceChange.start();
+    if (shrank || !pouring) {
         Announce();
         return;
     }
-    if (!m_trailing.isActive()) // the latest state is told when the interval is up
-        m_trailing.start(MinIntervalMs - static_cast<int>(m_sinceAnnounce.elapsed()));
+    Defer(); // lines only came at the end
+    m_trailing.start(QuietMs);
 }
 
 void MemoAccessNotifier::Defer()
@@ -84,19 +93,26 @@ void MemoAccessNotifier::Moved(bool focused)
 
 void MemoAccessNotifier::CatchUp(const MemoView& view)
 {
+    // What the reader reads now is what later changes are told against.
     m_view = view;
-    Refresh(true);
+    Refresh();
+    m_retell = false;
 }
 
-void MemoAccessNotifier::Refresh(bool recentre)
+void MemoAccessNotifier::Refresh()
 {
     const TextPosition caret = m_view.caret;
     const std::uint64_t first = m_view.firstShown;
     const std::uint64_t last = m_view.lastShown;
-    if (recentre || m_count == 0 || !m_window.Holds(m_source, caret, first, last))
+    const MemoTextWindow oldWindow = m_window;
+    if (m_count == 0 || !m_window.Holds(m_source, caret, first, last))
         m_window = MemoTextWindow::Around(m_source, caret, first, last);
-    m_text = m_source.Count() == 0 ? QString()
-                                   : DecodedText(m_source, m_window.start, m_window.end, m_scratch);
+    // A window of read-ahead is long: its text is made again only when it may have changed.
+    if (m_linesChanged || m_window != oldWindow)
+        m_text = m_source.Count() == 0
+                     ? QString()
+                     : DecodedText(m_source, m_window.start, m_window.end, m_scratch);
+    m_linesChanged = false;
     m_caret = static_cast<int>(m_window.OffsetOf(m_source, caret));
     m_selStart = static_cast<int>(m_window.OffsetOf(m_source, m_view.selectionStart));
     m_selEnd = static_cast<int>(m_window.OffsetOf(m_source, m_view.selectionEnd));
@@ -107,22 +123,23 @@ void MemoAccessNotifier::Refresh(bool recentre)
 void MemoAccessNotifier::Announce()
 {
     m_trailing.stop();
-    m_sinceAnnounce.start();
     const MemoTextWindow oldWindow = m_window;
     const QString oldText = m_text;
     const std::uint64_t oldCount = m_count;
     const int oldCaret = m_caret;
     const int oldSelStart = m_selStart;
     const int oldSelEnd = m_selEnd;
-    // Unheard changes may have cleared and refilled the listing: its text is told anew.
-    const bool wasStale = m_stale || m_deferred;
+    // Lines that only came at the end leave the window's lines as they were: what changed in
+    // it is told. A reader that just came, or a listing emptied unheard, hears the text anew.
+    const bool retell = m_retell;
+    m_retell = false;
     m_deferred = false;
-    Refresh(wasStale);
+    Refresh();
     if (!m_listening)
         return;
-    const bool textChanged = wasStale || m_window != oldWindow || m_text.size() != oldText.size();
+    const bool textChanged = retell || m_window != oldWindow || m_text.size() != oldText.size();
     if (textChanged)
-        TellTextChange(oldWindow, oldText, !wasStale && oldCount > 0 && m_count >= oldCount);
+        TellTextChange(oldWindow, oldText, !retell && oldCount > 0 && m_count >= oldCount);
     const bool hadSelection = oldSelStart != oldSelEnd;
     const bool hasSelection = m_selStart != m_selEnd;
     // The selection as it is now, then the caret where it ended, in the order QLineEdit tells

@@ -28,9 +28,9 @@ struct MemoView {
 
 // What the memo last told screen readers, and the telling: the window, its text, the caret
 // and the selection in it. The view tells it what changed (its lines, its caret, selection
-// and lines in sight, its focus); the notifier tells the readers, the text of the listing at
-// most every MinIntervalMs during a run, the user's own moves at once, and what changed while
-// the view did not have the focus once it has it. The accessible interface reads this state,
+// and lines in sight, its focus); the notifier tells the readers: the user's own moves at
+// once, lines that pour in once they stop (QuietMs), and what changed while the view did not
+// have the focus once it has it. The accessible interface reads this state,
 // so its offsets always agree with the events sent.
 //
 // Nothing is told, and the view need not say what it shows, while no screen reader listens
@@ -39,7 +39,9 @@ struct MemoView {
 class MemoAccessNotifier : public QObject, private QAccessible::ActivationObserver {
     Q_OBJECT
 public:
-    static constexpr int MinIntervalMs = 250;
+    // Lines that pour in are told once none came for this long: each telling costs a reader
+    // dozens of calls back, which would slow its answers to the user's keys during a run.
+    static constexpr int QuietMs = 1000;
 
     // Events name `view` as their object; `source` is the listing it shows.
     MemoAccessNotifier(QObject& view, const LineSource& source);
@@ -89,8 +91,9 @@ private:
     // meanwhile gets the view as it is.
     void Defer();
     // Brings the state up to what the view last showed, without events. The window stays
-    // where it is if it still holds the caret and the lines in sight, unless `recentre`.
-    void Refresh(bool recentre);
+    // where it is while it holds the caret and the lines in sight, so that the offsets a
+    // reader has keep their meaning.
+    void Refresh();
     // Tells how the text went from `oldText` over `oldWindow` to the current one: what left and
     // came at either end when the windows overlap over `sameLines`, else the whole text.
     void TellTextChange(const MemoTextWindow& oldWindow, const QString& oldText, bool sameLines);
@@ -107,10 +110,15 @@ private:
     int m_selEnd = 0;
     std::uint64_t m_count = 0;
     bool m_stale = false;
+    // Lines came or went since the text was last made.
+    bool m_linesChanged = true;
     // Lines came or went unheard while the view did not have the focus.
     bool m_deferred = false;
+    // The text is to be told anew, not as a change: a reader came, or lines went unheard.
+    bool m_retell = false;
     std::string m_scratch;
-    QElapsedTimer m_sinceAnnounce;
+    // Since the listing last changed, and the telling of lines that poured in once they stop.
+    QElapsedTimer m_sinceChange;
     QTimer m_trailing;
 };
 

@@ -165,8 +165,7 @@ void MemoAccessible::scrollToSubstring(int startIndex, int /*endIndex*/)
     TMemo* memo = Memo();
     const TextPosition p = memo->AccessNotifier().Window().PositionOf(
         memo->Source(), static_cast<std::uint64_t>(std::max(0, startIndex)));
-    if (memo->CharacterRect(p).isEmpty())
-        memo->SetTopLine(p.line);
+    memo->ShowPosition(p);
 }
 
 QString MemoAccessible::attributes(int /*offset*/, int* startOffset, int* endOffset) const

@@ -12,10 +12,25 @@
 #include <string_view>
 #include <vector>
 
-namespace combinations::detail {
+namespace combinations {
 
 // Width in pixels of each byte as the memo draws it.
 using AdvanceTable = std::array<qreal, 256>;
+
+// One row as the memo shows it: bytes start .. end of a line.
+struct MemoRow {
+    std::uint64_t line = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    bool lastOfLine = true;
+};
+
+} // namespace combinations
+
+namespace combinations::detail {
+
+using combinations::AdvanceTable;
+using combinations::MemoRow;
 
 // Where the row that starts at byte `start` of `line` ends (exclusive) when rows are at most
 // `width` wide: after the last space that fits, else after the last byte that fits; a space
@@ -32,14 +47,6 @@ std::vector<std::size_t> WrapRows(std::string_view line, const AdvanceTable& adv
 // The byte offset in `row` nearest to x (0 .. row.size()): a click on the right half of a
 // character lands after it.
 std::size_t HitTestRow(std::string_view row, const AdvanceTable& advance, qreal x);
-
-// One row as the memo shows it: bytes start .. end of a line.
-struct MemoRow {
-    std::uint64_t line = 0;
-    std::size_t start = 0;
-    std::size_t end = 0;
-    bool lastOfLine = true;
-};
 
 // How the memo lays lines out in rows: the width of each byte, the row height, wrapping and
 // hit testing. It knows no widget; the view gives it the font and the width.

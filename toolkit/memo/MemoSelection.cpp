@@ -10,6 +10,7 @@ void MemoSelection::Set(const LineSource& source, TextPosition anchor, TextPosit
 {
     m_anchor = ClampPosition(source, anchor);
     m_caret = ClampPosition(source, caret);
+    m_followsEnd = !HasSelection() && m_caret == EndPosition(source);
 }
 
 void MemoSelection::MoveCaret(const LineSource& source, TextPosition caret, bool extend)
@@ -17,14 +18,15 @@ void MemoSelection::MoveCaret(const LineSource& source, TextPosition caret, bool
     m_caret = ClampPosition(source, caret);
     if (!extend)
         m_anchor = m_caret;
+    m_followsEnd = !HasSelection() && m_caret == EndPosition(source);
 }
 
 void MemoSelection::FollowListing(const LineSource& source)
 {
-    if (HasSelection())
-        Set(source, m_anchor, m_caret);
-    else
+    if (m_followsEnd)
         m_anchor = m_caret = EndPosition(source);
+    else
+        Set(source, m_anchor, m_caret);
 }
 
 std::uint64_t MemoSelection::SelectedBytes(const LineSource& source) const

@@ -25,9 +25,12 @@ public:
     // The caret moves; the anchor stays when `extend`, else it comes along.
     void MoveCaret(const LineSource& source, TextPosition caret, bool extend);
     void SelectAll(const LineSource& source) { Set(source, {}, EndPosition(source)); }
-    // After the listing changed: both ends clamped to it, and with no selection the caret at
-    // its end, after the newest line.
+    // After the listing changed: both ends clamped to it. A caret that was at the end, with no
+    // selection, goes to the new end, after the newest line; one the user moved elsewhere
+    // stays where it was, so that lines coming in do not take it away from what they read.
     void FollowListing(const LineSource& source);
+    // Whether the caret is at the end of the listing and goes along as lines come.
+    bool FollowsEnd() const noexcept { return m_followsEnd; }
 
     // Bytes of the selection as copied: the selected bytes, each line break counted once.
     std::uint64_t SelectedBytes(const LineSource& source) const;
@@ -38,6 +41,7 @@ public:
 private:
     TextPosition m_anchor;
     TextPosition m_caret;
+    bool m_followsEnd = true;
 };
 
 // The text from `start` to `end` (start <= end, both in the listing) decoded from

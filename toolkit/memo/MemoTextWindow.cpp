@@ -29,8 +29,17 @@ MemoTextWindow MemoTextWindow::Around(const LineSource& source, TextPosition car
     MemoTextWindow window{{first, 0}, {last, LineLength(source, last)}};
     const std::uint64_t from = TextOffset(source, window.start);
     const std::uint64_t to = TextOffset(source, window.end);
-    if (to - from <= MaxBytes)
-        return window;
+    if (to - from <= MaxBytes) {
+        // Read ahead: the whole lines after these that end within MaxBytes of the start.
+        if (from + MaxBytes < source.TextBytes()) {
+            const std::uint64_t past = source.LineAt(from + MaxBytes); // ends past it
+            if (past > last + 1)
+                last = past - 1;
+        } else {
+            last = count - 1;
+        }
+        return {window.start, {last, LineLength(source, last)}};
+    }
     // Too long: MaxBytes around the caret, within the lines chosen.
     const std::uint64_t at = TextOffset(source, caret);
     std::uint64_t lo = at - std::min(at - from, MaxBytes / 2);
@@ -51,16 +60,19 @@ bool MemoTextWindow::Holds(const LineSource& source, TextPosition caret, std::ui
     caret = ClampPosition(source, caret);
     if (caret < start || end < caret)
         return false;
+    // Room is kept before the caret, for a reader that reads back; ahead of it the window
+    // reads ahead already, and a reader reading on keeps its offsets to the window's end.
     const std::uint64_t lo = start.line == 0 ? 0 : start.line + KeepLines;
-    const std::uint64_t hi =
-        end.line + 1 == count ? end.line : (end.line > KeepLines ? end.line - KeepLines : 0);
+    const std::uint64_t hi = end.line;
     const auto inside = [&](std::uint64_t line) { return lo <= line && line <= hi; };
     if (!inside(caret.line))
         return false;
     // Lines in sight near the caret are in the window too (see Around).
     const bool nearSight =
         caret.line + MarginLines >= firstShown && caret.line <= lastShown + MarginLines;
-    if (nearSight && !(inside(firstShown) && inside(lastShown)))
+    // (The last of them may pass the window's end as a reader reading on scrolls its last
+    // lines into sight.)
+    if (nearSight && !(inside(firstShown) && lastShown >= lo))
         return false;
     const bool cutStart = start.offset != 0;
     const bool cutEnd = end.offset != LineLength(source, end.line);

@@ -33,18 +33,22 @@ const std::array<QChar, 256>& MemoCopyChars()
     return table;
 }
 
-TMemo::TMemo(QWidget* parent)
-    : QAbstractScrollArea(parent),
-      m_ownLines(std::make_unique<TMemoLines>(*this, [this] { LinesChanged(); })),
-      m_source(m_ownLines->Source())
+TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent)
 {
     Init();
 }
 
-TMemo::TMemo(const LineSource& source, QWidget* parent)
-    : QAbstractScrollArea(parent), m_source(source)
+TMemo::TMemo(const LineSource& source, QWidget* parent) : QAbstractScrollArea(parent)
 {
+    m_source.Borrow(&source);
     Init();
+}
+
+void TMemo::SetLines(TMemoLines& lines)
+{
+    m_lines = &lines;
+    m_source.Borrow(&lines.Source());
+    LinesChanged();
 }
 
 void TMemo::Init()
@@ -90,7 +94,12 @@ void TMemo::LinesChanged()
     m_selection.FollowListing(m_source);
     m_selectAllAction->setEnabled(m_source.Count() > 0);
     UpdateScrollBar();
-    FollowEnd();
+    // The view goes along with a caret that follows the end, and stays with one the user put
+    // elsewhere.
+    if (m_selection.FollowsEnd())
+        FollowEnd();
+    else
+        SetTop(m_top);
     SelectionChanged();
     m_syncing = false;
     TellListingChanged();
@@ -119,13 +128,14 @@ void TMemo::UpdateScrollBar()
                    ? TextPosition{}
                    : m_layout.TopShowingEnd(source, count - 1,
                                             static_cast<std::size_t>(VisibleRowCount()), m_scratch);
-    // While lines pour in, the bar moves once a second: each of its moves is an event for
-    // screen readers too.
+    // While lines pour in, the bar moves once a second, and every few seconds while a screen
+    // reader listens: each of its moves is an event that the reader handles.
+    const int interval = m_access.Listening() ? ReaderBarIntervalMs : BarIntervalMs;
     if (m_syncing && count > m_barLines && m_barShown.isValid() &&
-        m_barShown.elapsed() < BarIntervalMs) {
+        m_barShown.elapsed() < interval) {
         m_barPending = true;
         if (!m_barTimer.isActive())
-            m_barTimer.start(BarIntervalMs - static_cast<int>(m_barShown.elapsed()), this);
+            m_barTimer.start(interval - static_cast<int>(m_barShown.elapsed()), this);
         return;
     }
     if (m_syncing)
@@ -267,10 +277,15 @@ std::vector<detail::MemoRow> TMemo::VisibleRows() const
 
 void TMemo::EnsureCaretVisible()
 {
+    ShowPosition(m_selection.Caret());
+}
+
+void TMemo::ShowPosition(TextPosition caret)
+{
     const LineSource& source = m_source;
     if (source.Count() == 0)
         return;
-    const TextPosition caret = m_selection.Caret();
+    caret = ClampPosition(source, caret);
     const std::size_t rowStart = m_layout.RowStartAt(LineText(caret.line), caret.offset);
     const TextPosition caretRow{caret.line, rowStart};
     if (caretRow < m_top) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "lines/LineSource.h"
+#include "toolkit/memo/BorrowedSource.h"
 #include "toolkit/memo/MemoAccessNotifier.h"
 #include "toolkit/memo/MemoLayout.h"
 #include "toolkit/memo/MemoSelection.h"
+#include "toolkit/memo/QueuedCall.h"
 #include "toolkit/memo/ScrollScale.h"
 #include "toolkit/memo/TMemoLines.h"
 #include "toolkit/memo/TextPosition.h"
@@ -23,6 +25,11 @@ class QMenu;
 
 namespace combinations {
 
+namespace detail {
+class MemoAccessible;
+struct MemoPeer;
+} // namespace detail
+
 // The character tables of the memo as QChars: what it shows for each byte, and what each byte
 // stands for when copied (see CodePage1251.h).
 const std::array<QChar, 256>& MemoGlyphs();
@@ -32,9 +39,10 @@ const std::array<QChar, 256>& MemoCopyChars();
 // The scroll bar's value is the index of the top line (scaled beyond INT_MAX lines, see
 // ScrollScale); the top row may be a later row of it.
 //
-// A memo made without a source keeps lines of its own (Lines()), as the window's listing. One
-// made with a source shows it: the caller owns it, keeps it while the memo lives, and calls
-// LinesChanged() after it changed.
+// The memo keeps no lines of its own: it shows a source that its caller owns and keeps while
+// the memo shows it, given when the memo is made or later with SetLines (the window's
+// listing, whose operations Lines() then names). The caller tells it of each change
+// (LinesChanged, LinesAdded). A memo given no lines shows none.
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -48,20 +56,24 @@ public:
     explicit TMemo(const LineSource& source, QWidget* parent = nullptr);
     ~TMemo() override;
 
-    // The memo's own lines; nullptr for a memo made with a source.
-    TMemoLines* Lines() noexcept { return m_ownLines.get(); }
-    const TMemoLines* Lines() const noexcept { return m_ownLines.get(); }
+    // Shows `lines` from now on (the caller keeps them while the memo shows them); Lines()
+    // names them.
+    void SetLines(TMemoLines& lines);
+    // The lines given by SetLines; nullptr before, and for a memo made with a source.
+    TMemoLines* Lines() noexcept { return m_lines; }
+    const TMemoLines* Lines() const noexcept { return m_lines; }
     // The lines it shows.
     const LineSource& Source() const noexcept { return m_source; }
     // The source's lines came or went: the view catches up now and shows the end of the
-    // listing. The memo's own lines call it themselves.
+    // listing.
     void LinesChanged();
+    // Lines came: the view catches up once at its next event pass, however many come before.
+    void LinesAdded() { m_linesAdded.Request(); }
 
     bool WordWrap() const noexcept { return m_layout.WordWrap(); }
     void SetWordWrap(bool on);
 
     // Selection: from the anchor to the caret, in either order.
-    const detail::MemoSelection& Selection() const noexcept { return m_selection; }
     TextPosition Anchor() const noexcept { return m_selection.Anchor(); }
     TextPosition Caret() const noexcept { return m_selection.Caret(); }
     bool HasSelection() const noexcept { return m_selection.HasSelection(); }
@@ -97,12 +109,14 @@ public:
     std::uint64_t TopLine() const noexcept { return m_top.line; }
     // Shows `line` at the top, no further down than the end of the listing allows.
     void SetTopLine(std::uint64_t line);
+    // Scrolls as little as brings the row of `p` into sight, as the caret is kept in sight.
+    void ShowPosition(TextPosition p);
     // Whether the view keeps the end of the listing in sight when it changes size or font.
     bool FollowsEnd() const noexcept { return m_follow == Follow::End; }
     // Rows that fit in the viewport in full (at least 1).
     int VisibleRowCount() const;
     // The rows in sight, the partly visible one at the bottom included.
-    std::vector<detail::MemoRow> VisibleRows() const;
+    std::vector<MemoRow> VisibleRows() const;
     // The position under a point of the viewport.
     TextPosition PositionAt(QPointF point) const;
     // Where the byte at `p` is drawn in the viewport; empty when it is out of sight.
@@ -114,15 +128,12 @@ public:
     // grows with `p`.
     QRectF CharacterPlace(TextPosition p) const;
 
-    const detail::MemoLayout& Layout() const noexcept { return m_layout; }
+    // The height of a row, in pixels.
+    qreal RowHeight() const noexcept { return m_layout.RowHeight(); }
     // The font text is drawn with (the widget font without kerning or shaping) and the width
     // of each byte in it.
     const QFont& DrawFont() const noexcept { return m_layout.DrawFont(); }
-    const detail::AdvanceTable& Advances() const noexcept { return m_layout.Advances(); }
-
-    // What screen readers were last told, brought up to the view first if they missed
-    // something while none listened.
-    const detail::MemoAccessNotifier& AccessNotifier();
+    const AdvanceTable& Advances() const noexcept { return m_layout.Advances(); }
 
 signals:
     // A selection appeared (true) or went away (false).
@@ -149,7 +160,13 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    friend class detail::MemoAccessible;
+    friend struct detail::MemoPeer;
     enum class Follow { End, Free };
+
+    // What screen readers were last told, brought up to the view first if they missed
+    // something while none listened.
+    const detail::MemoAccessNotifier& AccessNotifier();
 
     // The work of both constructors, once the lines are in place.
     void Init();
@@ -193,8 +210,9 @@ private:
     void OfferPrimarySelection();
     std::string_view LineText(std::uint64_t line) const;
 
-    std::unique_ptr<TMemoLines> m_ownLines;
-    const LineSource& m_source;
+    TMemoLines* m_lines = nullptr;
+    detail::BorrowedSource m_source;
+    detail::QueuedCall m_linesAdded{*this, [this] { LinesChanged(); }};
     detail::MemoLayout m_layout;
     detail::MemoSelection m_selection;
     TextPosition m_top;
@@ -209,8 +227,10 @@ private:
     QBasicTimer m_dragTimer;
     // When new lines last moved the scroll bar, and a move of it that waits its turn. Each
     // move is an event that a screen reader handles with many calls back to this busy
-    // program, so the bar moves once a second while lines pour in.
+    // program, so the bar moves once a second while lines pour in, every five seconds while
+    // a reader listens.
     static constexpr int BarIntervalMs = 1000;
+    static constexpr int ReaderBarIntervalMs = 5000;
     QElapsedTimer m_barShown;
     QBasicTimer m_barTimer;
     bool m_barPending = false;
@@ -227,5 +247,14 @@ private:
     mutable std::string m_scratch;
     mutable std::string m_paintScratch;
 };
+
+namespace detail {
+
+// The memo's insides for its own tests: what screen readers were last told.
+struct MemoPeer {
+    static const MemoAccessNotifier& AccessNotifier(TMemo& memo) { return memo.AccessNotifier(); }
+};
+
+} // namespace detail
 
 } // namespace combinations

@@ -1,7 +1,7 @@
+#include "progress/FileSave.h"
 #include "tests/support/FaultShim.h"
 #include "tests/support/NormalUser.h"
 #include "toolkit/Exception.h"
-#include "toolkit/FileSave.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "toolkit/SaveProgress.h"
+#include "progress/SaveProgress.h"
 
-#include "toolkit/SaveProgressDialog.h"
-#include "toolkit/WorkProgress.h"
+#include "progress/SaveProgressDialog.h"
+#include "progress/WorkProgress.h"
 
 #include <QApplication>
 #include <QThread>

@@ -1,8 +1,7 @@
-#include "toolkit/FileSave.h"
+#include "progress/FileSave.h"
 
-#include "lines/ListingCopy.h"
+#include "progress/SaveProgress.h"
 #include "toolkit/Exception.h"
-#include "toolkit/SaveProgress.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,27 +28,9 @@ bool SaveBytesToFile(const QString& path, std::string_view bytes)
     return SaveBytesToFile(path, BytesContent(bytes));
 }
 
-namespace {
-
-// The memo's lines as the bytes of the file they are saved to, from a copy of their own.
-class ListingContent final : public FileContent {
-public:
-    explicit ListingContent(const ComputedListing& listing) : m_copy(listing) {}
-    std::uint64_t Size() const override { return m_copy.TextBytes(); }
-    void Read(std::uint64_t offset, char* out, std::size_t length) const override
-    {
-        m_copy.Read(offset, out, length);
-    }
-
-private:
-    ListingCopy m_copy;
-};
-
-} // namespace
-
-bool SaveToFile(const TMemoLines& lines, const QString& path)
+std::function<bool(const FileContent&)> FileWriterTo(const QString& path)
 {
-    return SaveBytesToFile(path, ListingContent(lines.Listing()));
+    return [path](const FileContent& content) { return SaveBytesToFile(path, content); };
 }
 
 } // namespace combinations

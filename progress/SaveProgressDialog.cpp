@@ -1,7 +1,7 @@
-#include "toolkit/SaveProgressDialog.h"
+#include "progress/SaveProgressDialog.h"
 
+#include "progress/WorkProgress.h"
 #include "text/Units.h"
-#include "toolkit/WorkProgress.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "files/FileContent.h"
-#include "toolkit/memo/TMemoLines.h"
 
 #include <QString>
+#include <functional>
 #include <string_view>
 
 namespace combinations {
@@ -23,9 +23,7 @@ namespace combinations {
 bool SaveBytesToFile(const QString& path, const FileContent& content);
 bool SaveBytesToFile(const QString& path, std::string_view bytes);
 
-// The memo's whole listing, every line followed by
-// CR LF, saved as SaveBytesToFile does from a copy taken now: what is done to the memo
-// meanwhile does not change what is written. False when the user cancelled a long save.
-bool SaveToFile(const TMemoLines& lines, const QString& path);
+// SaveBytesToFile to `path`, as a writer of content that is handed over later.
+std::function<bool(const FileContent&)> FileWriterTo(const QString& path);
 
 } // namespace combinations

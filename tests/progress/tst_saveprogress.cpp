@@ -1,4 +1,4 @@
-#include "toolkit/FileSave.h"
+#include "progress/FileSave.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "toolkit/WorkProgress.h"
+#include "progress/WorkProgress.h"
 
-#include "toolkit/SaveInputBlock.h"
+#include "progress/SaveInputBlock.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "toolkit/SaveInputBlock.h"
+#include "progress/SaveInputBlock.h"
 
 #include <QApplication>
 #include <QEvent>

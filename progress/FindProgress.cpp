@@ -1,8 +1,7 @@
-#include "ui/FindProgress.h"
+#include "progress/FindProgress.h"
 
+#include "progress/WorkProgress.h"
 #include "text/Units.h"
-#include "toolkit/WorkProgress.h"
-#include "ui/Shortage.h"
 
 #include <QCloseEvent>
 #include <QProgressDialog>
@@ -78,10 +77,6 @@ Result<SearchResult> FindShowingProgress(const ListingSearch& search, const Sear
     };
     if (!RunShowingDialog([&] { result = search.Find(request, progress, &cancel); }, dialog))
         result = search.Find(request, {}, &cancel); // no thread to spare: search on this one
-    if (result) {
-        for (const Failure& note : result->notes)
-            TellOnStandardError(note);
-    }
     return result;
 }
 

@@ -1,0 +1,15 @@
+#include "session/ListingContent.h"
+
+namespace combinations {
+
+ListingContent::ListingContent(const ComputedListing& listing)
+    : m_copy(listing), m_begin(0), m_end(listing.TextBytes())
+{
+}
+
+ListingContent::ListingContent(const ComputedListing& listing, LineRange lines)
+    : m_copy(listing), m_begin(listing.Offset(lines.first)), m_end(listing.Offset(lines.last + 1))
+{
+}
+
+} // namespace combinations
