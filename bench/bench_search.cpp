@@ -96,7 +96,8 @@ void FindTable()
                 const SearchRequest request{needle, 0, SearchDirection::Forward, true,
                                             t == 0 ? 1u : cores};
                 seconds[t] = BestOf(n >= 20 && t == 0 ? 1 : 3, [&] {
-                    if (search.Find(request).status != SearchResult::Status::NotFound)
+                    const Result<SearchResult> found = search.Find(request);
+                    if (!found || found->status != SearchResult::Status::NotFound)
                         std::abort();
                 });
             }

@@ -28,23 +28,28 @@ std::optional<std::uint64_t> ParseNumber(std::string_view text) noexcept
     return value;
 }
 
+Failure BadArgument(std::string message)
+{
+    return Failure{Stage::Arguments, 0, std::move(message)};
+}
+
 bool AllDigits(std::string_view text) noexcept
 {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// A line number of --from or --line: 1 up to 2^64 - 1.
-std::optional<std::string> ParseLine(const std::string& text, std::uint64_t& first)
+// A line number of --from or --line, 1 up to 2^64 - 1, as the line's 0-based index.
+Result<std::uint64_t> ParseLine(const std::string& text)
 {
     const std::optional<std::uint64_t> value = ParseNumber(text);
     if (!value)
-        return AllDigits(text) ? "line " + text + " is above the largest line number, " +
+        return BadArgument(AllDigits(text)
+                               ? "line " + text + " is above the largest line number, " +
                                      std::to_string(UINT64_MAX)
-                               : "'" + text + "' is not a line number";
+                               : "'" + text + "' is not a line number");
     if (*value == 0)
-        return std::string("line numbers start at 1");
-    first = *value - 1;
-    return std::nullopt;
+        return BadArgument("line numbers start at 1");
+    return *value - 1;
 }
 
 std::string ListingFor(std::int32_t count)
@@ -54,26 +59,25 @@ std::string ListingFor(std::int32_t count)
 
 } // namespace
 
-std::optional<std::string> AccessArguments::Take(std::string_view name, const char* value)
+Result<> AccessArguments::Take(std::string_view name, const char* value)
 {
     if (name == "--stat") {
         if (m_stat)
-            return "more than one --stat";
+            return BadArgument("more than one --stat");
         m_stat = true;
-        return std::nullopt;
+        return {};
     }
     std::optional<std::string>* slot = name == "--from"    ? &m_from
                                        : name == "--count" ? &m_count
                                        : name == "--line"  ? &m_line
                                                            : &m_indexOf;
     if (*slot)
-        return "more than one " + std::string(name);
+        return BadArgument("more than one " + std::string(name));
     *slot = value;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> AccessArguments::Judge(std::int32_t count, const ListingFormat& format,
-                                                  AccessRequest& request) const
+Result<AccessRequest> AccessArguments::Judge(std::int32_t count, const ListingFormat& format) const
 {
     // The options of one kind of request only.
     const char* kinds[] = {m_from || m_count ? (m_from ? "--from" : "--count") : nullptr,
@@ -84,16 +88,16 @@ std::optional<std::string> AccessArguments::Judge(std::int32_t count, const List
         if (kind == nullptr)
             continue;
         if (asked != nullptr)
-            return std::string(asked) + " and " + kind + " cannot be used together";
+            return BadArgument(std::string(asked) + " and " + kind + " cannot be used together");
         asked = kind;
     }
-    request = AccessRequest{};
+    AccessRequest request;
     if (asked == nullptr)
-        return std::nullopt;
+        return request;
 
     if (m_stat) {
         request.kind = AccessRequest::Stat;
-        return std::nullopt;
+        return request;
     }
     if (m_indexOf) {
         request.kind = AccessRequest::IndexOf;
@@ -102,37 +106,39 @@ std::optional<std::string> AccessArguments::Judge(std::int32_t count, const List
         std::optional<std::u32string> text =
             format.SingleByte() ? DecodeLocaleText(*m_indexOf, encoding) : DecodeUtf8(*m_indexOf);
         if (!text)
-            return "the text of --index-of is not valid " + encoding +
-                   (format.SingleByte() ? ", the encoding of the locale"
-                                        : ", the encoding of the listing");
+            return BadArgument("the text of --index-of is not valid " + encoding +
+                               (format.SingleByte() ? ", the encoding of the locale"
+                                                    : ", the encoding of the listing"));
         request.text = std::move(*text);
-        return std::nullopt;
+        return request;
     }
 
     request.kind = AccessRequest::Lines;
-    if (m_line) {
-        if (auto error = ParseLine(*m_line, request.first))
-            return error;
-        request.count = 1;
-    } else if (m_from) {
-        if (auto error = ParseLine(*m_from, request.first))
-            return error;
+    if (m_line || m_from) {
+        const Result<std::uint64_t> first = ParseLine(m_line ? *m_line : *m_from);
+        if (!first)
+            return first.Error();
+        request.first = *first;
+        if (m_line)
+            request.count = 1;
     }
     if (m_count) {
         request.count = ParseNumber(*m_count);
         if (!request.count)
-            return AllDigits(*m_count) ? "count of lines " + *m_count + " is above the largest, " +
-                                             std::to_string(UINT64_MAX)
-                                       : "'" + *m_count + "' is not a number of lines";
+            return BadArgument(AllDigits(*m_count)
+                                   ? "count of lines " + *m_count + " is above the largest, " +
+                                         std::to_string(UINT64_MAX)
+                                   : "'" + *m_count + "' is not a number of lines");
     }
     // The lines saturate at 2^64 - 1 where there are more: then every line number is in it.
     const std::uint64_t lines = ListingIndex(count).Lines();
     if (lines == 0)
-        return ListingFor(count) + " has no lines";
+        return BadArgument(ListingFor(count) + " has no lines");
     if (request.first >= lines)
-        return "line " + std::to_string(request.first + 1) + " is beyond " + ListingFor(count) +
-               ", which has " + std::to_string(lines) + (lines == 1 ? " line" : " lines");
-    return std::nullopt;
+        return BadArgument("line " + std::to_string(request.first + 1) + " is beyond " +
+                           ListingFor(count) + ", which has " + std::to_string(lines) +
+                           (lines == 1 ? " line" : " lines"));
+    return request;
 }
 
 std::optional<std::u32string> DecodeLocaleText(std::string_view text, std::string& encoding)

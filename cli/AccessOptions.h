@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "text/ListingFormat.h"
 
 #include <cstdint>
@@ -32,16 +33,15 @@ struct AccessRequest {
 class AccessArguments {
 public:
     // Takes option `name` ("--from", "--count", "--line", "--index-of" or "--stat") with its
-    // value; a message when it was given before.
-    std::optional<std::string> Take(std::string_view name, const char* value);
+    // value; fails (Stage::Arguments, with the message) when it was given before.
+    Result<> Take(std::string_view name, const char* value);
 
-    // The request for a listing on `count` letters written in `format`, or the message of
-    // what is wrong: a value that is no number, a line 0 or beyond the listing, options that
-    // do not go together, a text that is not valid in its encoding. The text is in the
-    // locale's encoding where the listing is Windows-1251, and in UTF-8 where it is UTF-8, the
-    // listing's own, whatever the locale.
-    std::optional<std::string> Judge(std::int32_t count, const ListingFormat& format,
-                                     AccessRequest& request) const;
+    // The request for a listing on `count` letters written in `format`, or what is wrong
+    // (Stage::Arguments, with the message): a value that is no number, a line 0 or beyond the
+    // listing, options that do not go together, a text that is not valid in its encoding. The
+    // text is in the locale's encoding where the listing is Windows-1251, and in UTF-8 where it
+    // is UTF-8, the listing's own, whatever the locale.
+    Result<AccessRequest> Judge(std::int32_t count, const ListingFormat& format) const;
 
 private:
     std::optional<std::string> m_from;

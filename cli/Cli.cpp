@@ -12,7 +12,6 @@
 #include "text/ListingFormat.h"
 
 #include <cerrno>
-#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <optional>
@@ -137,41 +136,39 @@ constexpr std::uint64_t ReportLineRoom = 64;
 static_assert(2 * ReportPrefixCp1251.size() + std::string_view("-596:-31:-23.-648\r\n").size() <=
               ReportLineRoom);
 
-int StatusOfWrite(int error)
-{
-    return error == EPIPE ? ExitPipeClosed : error == 0 ? ExitOk : ExitWriteFailed;
-}
-
 int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
 {
     if (options.help || options.version) {
-        detail::DescriptorOutput out(outFd);
-        detail::Writer text(out);
+        cli_internal::DescriptorOutput out(outFd);
+        cli_internal::Writer text(out);
         text.Write(options.help ? UsageText() : VersionText);
-        const int error = text.Finish();
-        if (error != 0 && error != EPIPE)
-            err << "combinations-cli: cannot write the "
-                << (options.help ? "usage text" : "version") << ": " << std::strerror(error)
-                << "\n";
-        return StatusOfWrite(error);
+        const Result<> written = text.Finish();
+        if (written)
+            return ExitOk;
+        // A reader that went away ends it quietly, as it ends a pipe writer.
+        if (written.Error().error == EPIPE)
+            return ExitPipeClosed;
+        err << "combinations-cli: cannot write the " << (options.help ? "usage text" : "version")
+            << ": " << written.Error().Message() << "\n";
+        return ExitWriteFailed;
     }
     if (options.access.kind != AccessRequest::None)
-        return detail::RunAccess(options, outFd, err, progressFd);
+        return cli_internal::RunAccess(options, outFd, err, progressFd);
     const ListingIndex index(options.count, options.format);
     const std::uint64_t size = index.TextBytes();
     // The listing's size is known before it is made, all but the report line's few bytes: a
     // disk without room for it is refused at once, the old file untouched.
-    detail::Destination destination(options.output, outFd);
+    cli_internal::Destination destination(options.output, outFd);
     if (!destination.Open(size > UINT64_MAX - ReportLineRoom ? size : size + ReportLineRoom, err))
         return ExitWriteFailed;
 
     // Past 64 bits the size is not known, and no progress is shown rather than a false share.
     const bool sized = index.ExactTextBytes() <= UINT64_MAX;
-    detail::Writer writer(destination.Output(options.quiet || !sized, progressFd, size),
-                          options.format);
+    cli_internal::Writer writer(destination.Output(options.quiet || !sized, progressFd, size),
+                                options.format, &err);
     const BlockRunOptions runOptions = destination.ToFile()
-                                           ? detail::RunOptionsForFile()
-                                           : detail::RunOptionsFor(destination.Fd());
+                                           ? cli_internal::RunOptionsForFile()
+                                           : cli_internal::RunOptionsFor(destination.Fd());
     SystemTicks ticks;
     writer.Add(FormatElapsed(RunBlocks(options.count, writer, ticks, runOptions)));
     return destination.Finish(writer.Finish(), err);
@@ -182,13 +179,13 @@ int Run(const CliOptions& options, int outFd, std::ostream& err, int progressFd)
 int RunCli(const std::vector<std::string>& args, int outFd, std::ostream& err, int progressFd)
 {
     try {
-        const auto parsed = ParseArguments(args);
-        if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-            err << "combinations-cli: " << usage->message
+        const Result<CliOptions> parsed = ParseArguments(args);
+        if (!parsed) {
+            err << "combinations-cli: " << parsed.Error().Message()
                 << "\nTry 'combinations-cli --help' for more information.\n";
             return ExitUsage;
         }
-        return Run(std::get<CliOptions>(parsed), outFd, err, progressFd);
+        return Run(*parsed, outFd, err, progressFd);
     } catch (const std::bad_alloc&) {
         err << OutOfMemoryMessage;
         return ExitOutOfMemory;

@@ -3,32 +3,28 @@
 #include "cli/ExitStatus.h"
 
 #include <cerrno>
-#include <cstring>
 #include <ostream>
 #include <unistd.h>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
-int Destination::FileOutput::Write(std::string_view bytes)
+Result<> Destination::FileOutput::Write(std::string_view bytes)
 {
-    const FileResult result = m_file.Write(bytes);
-    return result ? result->error : 0;
+    return m_file.Write(bytes);
 }
 
+// A device or a FIFO is written to as `>` would; anything else named is a file to replace.
 Destination::Destination(const std::optional<std::string>& path, int outFd)
-    : m_path(path), m_outFd(outFd)
+    : m_path(path), m_outFd(outFd),
+      m_direct(path ? OpenDirectTarget(*path) : Result<DirectTarget>(DirectTarget{})),
+      m_toFile(path && m_direct && m_direct->kind == DirectTarget::None)
 {
-    // A device or a FIFO is written to as `>` would; anything else named is a file to replace.
-    if (m_path) {
-        m_direct = OpenDirectTarget(*m_path);
-        m_toFile = m_direct.kind == DirectTarget::None;
-    }
 }
 
 Destination::~Destination()
 {
-    if (m_direct.fd >= 0)
-        ::close(m_direct.fd);
+    if (m_direct && m_direct->fd >= 0)
+        ::close(m_direct->fd);
 }
 
 bool Destination::Open(std::uint64_t reserve, std::ostream& err)
@@ -37,24 +33,21 @@ bool Destination::Open(std::uint64_t reserve, std::ostream& err)
         m_descriptorOutput.emplace(m_outFd);
         return true;
     }
+    if (!m_direct) {
+        err << "combinations-cli: cannot write " << *m_path << ": " << m_direct.Error().Message()
+            << "\n";
+        return false;
+    }
     if (!m_toFile) {
-        if (m_direct.error != 0) {
-            // ENXIO reads "No such device or address": say what it means for a FIFO.
-            const bool noReader = m_direct.kind == DirectTarget::Fifo && m_direct.error == ENXIO;
-            err << "combinations-cli: cannot write " << *m_path << ": "
-                << (noReader ? "no process has the FIFO open for reading (" : "")
-                << std::strerror(m_direct.error) << (noReader ? ")\n" : "\n");
-            return false;
-        }
-        m_descriptorOutput.emplace(m_direct.fd);
+        m_descriptorOutput.emplace(m_direct->fd);
         return true;
     }
-    const FileResult result = m_file.Open(*m_path, reserve);
-    if (result) {
+    const Result<> opened = m_file.Open(*m_path, reserve);
+    if (!opened) {
         // Reserving the space comes after creating the file: that fails as a write.
         err << "combinations-cli: "
-            << (result->stage == FileStage::Create ? "cannot create " : "cannot write ") << *m_path
-            << ": " << result->Reason() << "\n";
+            << (opened.Error().stage == Stage::Open ? "cannot create " : "cannot write ") << *m_path
+            << ": " << opened.Error().Message() << "\n";
         return false;
     }
     m_fileOutput.emplace(m_file);
@@ -78,33 +71,30 @@ int Destination::Fd() const noexcept
 {
     if (m_toFile)
         return -1;
-    return m_direct.kind != DirectTarget::None ? m_direct.fd : m_outFd;
+    return m_path ? m_direct->fd : m_outFd;
 }
 
-int Destination::Finish(int error, std::ostream& err)
+int Destination::Finish(Result<> written, std::ostream& err)
 {
     if (m_progress)
         m_progress->Erase();
-    if (error == 0 && m_direct.fd >= 0) {
-        const int fd = m_direct.fd;
-        m_direct.fd = -1;
+    if (written && m_direct && m_direct->fd >= 0) {
+        const int fd = m_direct->fd;
+        m_direct->fd = -1;
         if (::close(fd) != 0)
-            error = errno;
+            written = Failure{Stage::Close, errno, {}};
     }
     // A reader that went away ends the output as it ends a pipe writer.
-    if (error == EPIPE && !m_toFile)
+    if (!written && written.Error().error == EPIPE && !m_toFile)
         return ExitPipeClosed;
-    FileResult result;
-    if (error != 0)
-        result = FileError{FileStage::Write, error};
-    else if (m_toFile)
-        result = m_file.Commit();
-    if (result) {
+    if (written && m_toFile)
+        written = m_file.Commit();
+    if (!written) {
         err << "combinations-cli: cannot write " << m_path.value_or("the listing") << ": "
-            << result->Reason() << "\n";
+            << written.Error().Message() << "\n";
         return ExitWriteFailed;
     }
     return ExitOk;
 }
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

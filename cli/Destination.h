@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
 // Where the companion's bytes go, with the guarantees its usage text gives: standard output;
 // a device or FIFO named by -o, written to directly; or a file named by -o, replaced only once
@@ -35,17 +35,17 @@ public:
     int Fd() const noexcept;
     bool ToFile() const noexcept { return m_toFile; }
 
-    // Ends the output after writes whose first failure was `error` (0 for none): erases the
-    // progress, closes a device, commits the file. Returns the exit status, after telling why
-    // where it is a failure.
-    int Finish(int error, std::ostream& err);
+    // Ends the output after the writes, `written` their first failure: erases the progress,
+    // closes a device, commits the file. Returns the exit status, after telling why where it
+    // is a failure.
+    int Finish(Result<> written, std::ostream& err);
 
 private:
     // The output file as a ByteOutput.
     class FileOutput : public ByteOutput {
     public:
         explicit FileOutput(OutputFile& file) : m_file(file) {}
-        int Write(std::string_view bytes) override;
+        Result<> Write(std::string_view bytes) override;
 
     private:
         OutputFile& m_file;
@@ -53,12 +53,12 @@ private:
 
     std::optional<std::string> m_path;
     int m_outFd;
-    DirectTarget m_direct;
-    bool m_toFile = false;
+    Result<DirectTarget> m_direct; // no kind without a path
+    bool m_toFile;
     OutputFile m_file;
     std::optional<FileOutput> m_fileOutput;
     std::optional<DescriptorOutput> m_descriptorOutput;
-    std::optional<detail::ProgressOutput> m_progress;
+    std::optional<cli_internal::ProgressOutput> m_progress;
 };
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

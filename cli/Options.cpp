@@ -1,7 +1,7 @@
 #include "cli/Options.h"
 
-#include "enumeration/Combinations.h"
-#include "index/CountText.h"
+#include "index/Count.h"
+#include "text/CountText.h"
 
 #include <getopt.h>
 
@@ -65,16 +65,21 @@ std::string Refusal(int result, int refused, const char* argument)
     return std::string("unrecognized option '") + argument + "'";
 }
 
-UsageError CountError(const std::vector<std::string>& operands)
+Failure BadArgument(std::string message)
+{
+    return Failure{Stage::Arguments, 0, std::move(message)};
+}
+
+Failure CountError(const std::vector<std::string>& operands)
 {
     if (operands.empty())
-        return UsageError{"missing count N"};
-    return UsageError{"unexpected argument '" + operands[1] + "'"};
+        return BadArgument("missing count N");
+    return BadArgument("unexpected argument '" + operands[1] + "'");
 }
 
 } // namespace
 
-std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::string>& args)
+Result<CliOptions> ParseArguments(const std::vector<std::string>& args)
 {
     // getopt_long wants argv as main gets it, and may reorder it.
     std::vector<std::string> copies;
@@ -113,19 +118,19 @@ std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::strin
         case 'o':
         case LongOutput:
             if (options.output)
-                return UsageError{"more than one output file"};
+                return BadArgument("more than one output file");
             options.output = optarg;
             if (options.output->empty())
-                return UsageError{"the output file name is empty"};
+                return BadArgument("the output file name is empty");
             break;
         case LongEncoding: {
             if (encoded)
-                return UsageError{"more than one --encoding"};
+                return BadArgument("more than one --encoding");
             encoded = true;
             const std::optional<ListingFormat> format = ListingFormat::Named(optarg);
             if (!format)
-                return UsageError{"'" + std::string(optarg) +
-                                  "' is not an encoding: cp1251 or utf-8"};
+                return BadArgument("'" + std::string(optarg) +
+                                   "' is not an encoding: cp1251 or utf-8");
             options.format = *format;
             break;
         }
@@ -134,11 +139,11 @@ std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::strin
         case LongLine:
         case LongIndexOf:
         case LongStat:
-            if (auto error = access.Take(LongName(result), optarg))
-                return UsageError{std::move(*error)};
+            if (Result<> taken = access.Take(LongName(result), optarg); !taken)
+                return taken.Error();
             break;
         default:
-            return UsageError{Refusal(result, optopt, argv[static_cast<std::size_t>(optind) - 1])};
+            return BadArgument(Refusal(result, optopt, argv[static_cast<std::size_t>(optind) - 1]));
         }
     }
     // What follows "--" is left in place.
@@ -150,13 +155,14 @@ std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::strin
     const std::string& countText = operands.front();
     const std::optional<std::int32_t> count = ParseCount(countText);
     if (!count)
-        return UsageError{"'" + countText + "' is not a count"};
-    if (*count > MaxCount)
-        return UsageError{"count " + countText + " is above the largest count, " +
-                          std::to_string(MaxCount)};
+        return BadArgument("'" + countText + "' is not a count");
+    if (!WithinMaxCount(*count))
+        return BadArgument(CountTooLargeMessage(countText));
     options.count = *count;
-    if (auto error = access.Judge(options.count, options.format, options.access))
-        return UsageError{std::move(*error)};
+    Result<AccessRequest> request = access.Judge(options.count, options.format);
+    if (!request)
+        return request.Error();
+    options.access = std::move(*request);
     return options;
 }
 

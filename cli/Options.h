@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace combinations {
@@ -24,11 +23,6 @@ struct CliOptions {
     bool operator==(const CliOptions&) const = default;
 };
 
-// A bad argument: the one-line message, without the program's name.
-struct UsageError {
-    std::string message;
-};
-
 // Reads the arguments as GNU tools do (getopt_long): options may come before or after the
 // count, "--" ends them, long options may be abbreviated and take their value as
 // "--output FILE" or "--output=FILE", short ones as "-o FILE" or "-oFILE". From left to right,
@@ -36,6 +30,8 @@ struct UsageError {
 // error. -o names the one output file (not empty), --encoding the one encoding (cp1251 or
 // utf-8). What is not an option is the count, of
 // which there is exactly one, readable as the count field reads it and at most MaxCount.
-std::variant<CliOptions, UsageError> ParseArguments(const std::vector<std::string>& args);
+// A bad argument fails with Stage::Arguments and the one-line message, without the program's
+// name.
+Result<CliOptions> ParseArguments(const std::vector<std::string>& args);
 
 } // namespace combinations

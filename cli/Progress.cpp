@@ -5,7 +5,7 @@
 #include <ctime>
 #include <unistd.h>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
 namespace {
 
@@ -62,12 +62,12 @@ double ProgressOutput::Now()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-int ProgressOutput::Write(std::string_view bytes)
+Result<> ProgressOutput::Write(std::string_view bytes)
 {
-    const int error = m_output.Write(bytes);
+    Result<> written = m_output.Write(bytes);
     m_done += bytes.size();
     const double now = Now();
-    if (error == 0 && now >= m_next) {
+    if (written && now >= m_next) {
         m_next = now + Interval;
         // Back to the line's start, the new figures, and away with what the last one had more.
         std::string line(1, '\r');
@@ -76,7 +76,7 @@ int ProgressOutput::Write(std::string_view bytes)
         Show(line);
         m_shown = true;
     }
-    return error;
+    return written;
 }
 
 void ProgressOutput::Erase()
@@ -98,4 +98,4 @@ void ProgressOutput::Show(std::string_view text) const
     }
 }
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
 // The progress line for `done` of `total` bytes after `seconds`, as dd and pv show theirs:
 // "  37% 690 MB of 1865 MB, 1.21 GB/s, 0:00:02 left".
@@ -21,7 +21,7 @@ public:
     ProgressOutput(const ProgressOutput&) = delete;
     ProgressOutput& operator=(const ProgressOutput&) = delete;
 
-    int Write(std::string_view bytes) override;
+    Result<> Write(std::string_view bytes) override;
 
     // Takes the line away, if one was shown.
     void Erase();
@@ -39,4 +39,4 @@ private:
     bool m_shown = false;
 };
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

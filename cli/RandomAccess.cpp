@@ -16,7 +16,7 @@
 #include <string_view>
 #include <variant>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
 namespace {
 
@@ -129,8 +129,9 @@ int WriteLines(const CliOptions& options, const ListingIndex& index, int outFd, 
 {
     const LineRange range = RangeOf(index, options.access);
     Destination destination(options.output, outFd);
-    const BlockRunOptions pace = destination.ToFile() ? detail::RunOptionsForFile()
-                                                      : detail::RunOptionsFor(destination.Fd());
+    const BlockRunOptions pace = destination.ToFile()
+                                     ? cli_internal::RunOptionsForFile()
+                                     : cli_internal::RunOptionsFor(destination.Fd());
     RangeBlocks blocks(index, range, pace.blockBytes);
     const std::optional<std::uint64_t> bytes = RangeBytes(index, range, blocks);
     // A range past 64 bits is more than a file may hold: its reservation is refused.
@@ -140,10 +141,10 @@ int WriteLines(const CliOptions& options, const ListingIndex& index, int outFd, 
     ByteOutput& output = destination.Output(options.quiet || !bytes, progressFd, bytes.value_or(0));
 
     // One thread computes the lines into a block and writes it while it is in its caches.
-    int error = 0;
-    for (std::string_view block; error == 0 && !(block = blocks.Next()).empty();)
-        error = output.Write(block);
-    return destination.Finish(error, err);
+    Result<> written;
+    for (std::string_view block; written && !(block = blocks.Next()).empty();)
+        written = output.Write(block);
+    return destination.Finish(std::move(written), err);
 }
 
 // A short answer of a few bytes, through the same output as the lines.
@@ -205,4 +206,4 @@ int RunAccess(const CliOptions& options, int outFd, std::ostream& err, int progr
                        outFd, err);
 }
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

@@ -4,7 +4,7 @@
 
 #include <iosfwd>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
 // Answers an access request (options.access) from the listing's index, at once whatever the
 // line, through the same output as a run: the lines asked for, each with CR LF; the number of
@@ -12,4 +12,4 @@ namespace combinations::detail {
 // ExitNotALine when the text of --index-of is no line of the listing.
 int RunAccess(const CliOptions& options, int outFd, std::ostream& err, int progressFd);
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

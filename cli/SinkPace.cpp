@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
 namespace {
 
@@ -35,4 +35,4 @@ BlockRunOptions RunOptionsForFile()
     return options;
 }
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

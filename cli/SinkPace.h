@@ -2,7 +2,7 @@
 
 #include "enumeration/BlockSink.h"
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
 // How a run suits where its bytes go. Only a device that discards what it is given takes
 // blocks as fast as every core makes them. Anything else (a pipe, a file, a terminal, a
@@ -21,4 +21,4 @@ BlockRunOptions RunOptionsFor(int fd);
 // For an output file.
 BlockRunOptions RunOptionsForFile();
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

@@ -1,19 +1,27 @@
 #include "cli/Writer.h"
 
 #include <cerrno>
+#include <ostream>
 #include <poll.h>
 #include <unistd.h>
 
-namespace combinations::detail {
+namespace combinations::cli_internal {
 
-Writer::Writer(ByteOutput& output, ListingFormat format) : m_output(output), m_format(format)
+Writer::Writer(ByteOutput& output, ListingFormat format, std::ostream* notes)
+    : m_output(output), m_format(format), m_notes(notes)
 {
     m_buffer.reserve(Capacity);
 }
 
+void Writer::Note(const Failure& failure)
+{
+    if (m_notes != nullptr)
+        *m_notes << "combinations-cli: " << failure.Message() << "\n";
+}
+
 void Writer::Add(std::string_view text)
 {
-    if (m_error != 0)
+    if (m_failure)
         return;
     const std::string_view line = Encoded(text);
     if (m_buffer.size() + line.size() + 2 > Capacity)
@@ -46,10 +54,12 @@ std::string_view Writer::Encoded(std::string_view text)
     return {m_encoded.get(), static_cast<std::size_t>(end - m_encoded.get())};
 }
 
-int Writer::Finish()
+Result<> Writer::Finish()
 {
     Flush();
-    return m_error;
+    if (m_failure)
+        return *m_failure;
+    return {};
 }
 
 void Writer::Flush()
@@ -60,11 +70,13 @@ void Writer::Flush()
 
 void Writer::WriteOut(std::string_view bytes)
 {
-    if (m_error == 0 && !bytes.empty())
-        m_error = m_output.Write(bytes);
+    if (m_failure || bytes.empty())
+        return;
+    if (Result<> written = m_output.Write(bytes); !written)
+        m_failure = written.Error();
 }
 
-int DescriptorOutput::Write(std::string_view bytes)
+Result<> DescriptorOutput::Write(std::string_view bytes)
 {
     while (!bytes.empty()) {
         const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
@@ -74,15 +86,15 @@ int DescriptorOutput::Write(std::string_view bytes)
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 pollfd ready{m_fd, POLLOUT, 0};
                 if (::poll(&ready, 1, -1) < 0 && errno != EINTR)
-                    return errno;
+                    return Failure{Stage::Write, errno, {}};
             } else if (errno != EINTR) {
-                return errno;
+                return Failure{Stage::Write, errno, {}};
             }
             continue;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return 0;
+    return {};
 }
 
-} // namespace combinations::detail
+} // namespace combinations::cli_internal

@@ -1,10 +1,9 @@
 #include "enumeration/BlockRun.h"
 
+#include "base/Cores.h"
 #include "enumeration/ParallelBlocks.h"
 
 #include <algorithm>
-#include <sched.h>
-#include <thread>
 
 namespace combinations {
 
@@ -28,21 +27,12 @@ namespace {
 constexpr std::uint32_t ParallelLetters = 38;
 constexpr std::uint64_t ParallelBlocksFrom = 8;
 
-// The cores this process may run on: `taskset -c 0` gives one, whatever the machine has.
-unsigned AvailableCores() noexcept
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 unsigned ThreadsFor(const ListingIndex& index, const BlockRunOptions& options)
 {
     // The calling thread gets a core of its own, and the workers the rest: every block goes
     // through it, so a worker that took its core would hold up every other. (With two cores,
     // one worker beside it would be no faster than the calling thread alone.)
-    const unsigned threads = options.threads != 0 ? options.threads : AvailableCores() - 1;
+    const unsigned threads = options.threads != 0 ? options.threads : UsableCores() - 1;
     if (threads < 2 || index.LetterCount() > ParallelLetters ||
         index.TextBytes() < ParallelBlocksFrom * options.blockBytes)
         return 0;

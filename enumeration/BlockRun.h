@@ -26,7 +26,7 @@ class ParallelBlocks;
 
 // One enumeration of a run into a block sink. Everything it needs is taken when it is made,
 // so that the run itself throws only from the sink; a worker thread that cannot start means
-// one worker fewer, and none means the calling thread does the work.
+// one worker fewer (told to the sink's Note), and none means the calling thread does the work.
 class BlockRun {
 public:
     // Throws CountTooLarge above MaxCount.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "index/KernelPath.h"
 
 #include <cstddef>
@@ -48,6 +49,10 @@ public:
     virtual void ProcessMessages() = 0;
     // Asked after every event pass; true ends the run there.
     virtual bool StopRequested() { return false; }
+
+    // A part of the run failed and the run went on without it (a worker thread that did not
+    // start, the others taking its blocks): for the program to show, or not.
+    virtual void Note(const Failure& /*failure*/) {}
 };
 
 } // namespace combinations

@@ -124,8 +124,7 @@ void RunCombinations(Listing& listing, CountSource& count, TickSource& ticks, Li
 {
     listing.Clear();
     const std::int32_t n = count.Value();
-    if (n > MaxCount)
-        throw CountTooLarge(n);
+    CheckCount(n);
     const TextString letters = LetterSequence(n);
     const std::uint32_t t0 = ticks.GetTickCount();
     EnumerateBrackets(letters, 1, static_cast<std::int32_t>(letters.size()), sink);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -128,9 +127,7 @@ bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
             threads.emplace_back([this, k = kernel.get()] { Work(*k); });
         } catch (const std::exception& e) { // std::system_error, or std::bad_alloc
             // Fewer workers: the others take its chunks.
-            // Named as the program that runs it: the window or the companion.
-            std::fprintf(stderr, "%s: a worker thread did not start: %s\n",
-                         program_invocation_short_name, e.what());
+            sink.Note(FailureFrom(Stage::Thread, "a worker thread did not start", e));
             break;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <string>
 
 namespace combinations {
@@ -13,13 +15,13 @@ struct DirectTarget {
         Fifo,   // a FIFO
     };
     Kind kind = None;
-    int fd = -1;   // open for writing, blocking, when error is 0
-    int error = 0; // the errno of opening it; ENXIO for a FIFO: no process reads it
+    int fd = -1; // open for writing, blocking; -1 for None
 };
 
 // Opens `path` when it leads (through links) to a character device or a FIFO; any other name
 // comes back as None with nothing opened. A FIFO is opened without waiting: with no reader
-// that fails at once (ENXIO) rather than blocking until one comes.
-DirectTarget OpenDirectTarget(const std::string& path);
+// that fails at once (ENXIO, "no process has the FIFO open for reading") rather than blocking
+// until one comes. A failure is of Stage::Open.
+Result<DirectTarget> OpenDirectTarget(const std::string& path);
 
 } // namespace combinations

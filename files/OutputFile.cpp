@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <random>
@@ -56,9 +55,9 @@ int OnAFreshName(const std::string& folder, Make make, std::string& name, Tempor
     return EEXIST;
 }
 
-FileResult Failure(FileStage stage, int error)
+Failure Refused(Stage stage, int error, const char* reason = "")
 {
-    return FileError{stage, error};
+    return Failure{stage, error, reason};
 }
 
 bool BeyondFileSizeLimit(std::uint64_t size)
@@ -70,83 +69,73 @@ bool BeyondFileSizeLimit(std::uint64_t size)
 
 } // namespace
 
-std::string FileError::Reason() const
-{
-    if (stage == FileStage::Cancelled)
-        return "cancelled";
-    if (error == NotRegularFile)
-        return "not a regular file";
-    if (error == OpenHere)
-        return "open as one of the program's own descriptors";
-    if (error == BeingRewritten)
-        return "the file is being rewritten by another program";
-    return std::strerror(error);
-}
-
 OutputFile::~OutputFile()
 {
     Discard();
 }
 
-FileResult OutputFile::Open(const std::string& path, std::optional<std::uint64_t> size)
+Result<> OutputFile::Open(const std::string& path, std::optional<std::uint64_t> size)
 {
     if (path.empty())
-        return Failure(FileStage::Create, ENOENT);
+        return Refused(Stage::Open, ENOENT);
     // What the name leads to, magic links such as /dev/stdout included.
     struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
-        return Failure(FileStage::Create, errno);
+        return Refused(Stage::Open, errno);
     if (exists && !S_ISREG(old.st_mode))
-        return Failure(FileStage::Create, S_ISDIR(old.st_mode) ? EISDIR : NotRegularFile);
-    if (exists && detail::OpenInThisProcess(old))
-        return Failure(FileStage::Create, OpenHere);
-    if (const int error = detail::ResolveLinks(path, m_target); error != 0)
-        return Failure(FileStage::Create, error);
+        return (S_ISDIR(old.st_mode) ? Refused(Stage::Open, EISDIR)
+                                     : Refused(Stage::Open, 0, NotRegularFileReason));
+    if (exists && files_internal::OpenInThisProcess(old))
+        return Refused(Stage::Open, 0, OpenHereReason);
+    Result<std::string> target = files_internal::ResolveLinks(path);
+    if (!target)
+        return target.Error();
+    m_target = std::move(*target);
     // Neither replaced (the folder refuses to drop its name) nor rewritten in place.
-    if (exists && detail::AppendOnlyOrImmutable(m_target))
-        return Failure(FileStage::Create, EPERM);
+    if (exists && files_internal::AppendOnlyOrImmutable(m_target))
+        return Refused(Stage::Open, EPERM);
 
     // Refused exactly when writing into the file would be (permissions, ACLs, a read-only
     // file system, an immutable file), without opening it.
     if (exists && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
-        return Failure(FileStage::Create, errno);
+        return Refused(Stage::Open, errno);
 
     // Where the folder is closed to us, or would refuse the replace at the end (sticky,
     // append-only, immutable), but the file is not: rewrite it in place.
-    const std::string folder = detail::DirName(m_target);
-    FileResult result = !exists || detail::ReplaceAllowed(folder, old)
-                            ? OpenTemporary(folder)
-                            : Failure(FileStage::Create, EPERM);
-    if (result && exists && (result->error == EACCES || result->error == EPERM))
+    const std::string folder = files_internal::DirName(m_target);
+    Result<> result = !exists || files_internal::ReplaceAllowed(folder, old)
+                          ? OpenTemporary(folder)
+                          : Refused(Stage::Open, EPERM);
+    if (!result && exists && (result.Error().error == EACCES || result.Error().error == EPERM))
         result = OpenInPlace(old);
-    if (result)
+    if (!result)
         return result;
     if (exists && !m_inPlace)
         KeepOwnerAndMode(old);
     if (size && *size > 0) {
         result = Reserve(*size);
-        if (result)
+        if (!result)
             Discard();
     }
     return result;
 }
 
-FileResult OutputFile::OpenInPlace(const struct stat& old)
+Result<> OutputFile::OpenInPlace(const struct stat& old)
 {
     // O_NONBLOCK: a file swapped for a FIFO meanwhile cannot block here.
     const int fd = ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return Failure(FileStage::Create, errno);
-    if (!detail::SameFile(fd, old)) {
+        return Refused(Stage::Open, errno);
+    if (!files_internal::SameFile(fd, old)) {
         ::close(fd);
-        return Failure(FileStage::Create, NotRegularFile);
+        return Refused(Stage::Open, 0, NotRegularFileReason);
     }
     // Two rewrites at once would mix their bytes: the second is refused before it writes. The
     // lock goes with the descriptor. A file system without locks (ENOLCK) has none to take.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         ::close(fd);
-        return Failure(FileStage::Create, BeingRewritten);
+        return Refused(Stage::Open, EWOULDBLOCK, BeingRewrittenReason);
     }
     ::fcntl(fd, F_SETFL, 0);
     m_fd = fd;
@@ -155,16 +144,16 @@ FileResult OutputFile::OpenInPlace(const struct stat& old)
     return {};
 }
 
-FileResult OutputFile::OpenTemporary(const std::string& folder)
+Result<> OutputFile::OpenTemporary(const std::string& folder)
 {
     m_fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (m_fd >= 0)
         return {};
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return Failure(FileStage::Create, errno);
+        return Refused(Stage::Open, errno);
     // A named temporary could not be renamed nor removed there.
-    if (detail::AppendOnlyOrImmutable(folder))
-        return Failure(FileStage::Create, EPERM);
+    if (files_internal::AppendOnlyOrImmutable(folder))
+        return Refused(Stage::Open, EPERM);
     // No unnamed files here: a named one with a short name of its own, so that a target name
     // of the longest length still works.
     const TemporaryCreation creation;
@@ -175,7 +164,9 @@ FileResult OutputFile::OpenTemporary(const std::string& folder)
             return m_fd >= 0 ? 0 : errno;
         },
         m_named, m_namedOnSignal);
-    return error == 0 ? FileResult{} : Failure(FileStage::Create, error);
+    if (error != 0)
+        return Refused(Stage::Open, error);
+    return {};
 }
 
 void OutputFile::KeepOwnerAndMode(const struct stat& old) const
@@ -187,49 +178,49 @@ void OutputFile::KeepOwnerAndMode(const struct stat& old) const
     (void)::fchmod(m_fd, old.st_mode & 07777);
 }
 
-FileResult OutputFile::Reserve(std::uint64_t size)
+Result<> OutputFile::Reserve(std::uint64_t size)
 {
     // Past the limit a write would fail part way (SIGXFSZ being ignored).
     if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
         BeyondFileSizeLimit(size))
-        return Failure(FileStage::Write, EFBIG);
+        return Refused(Stage::Reserve, EFBIG);
     // Copying on write, the old content keeps its blocks until the new blocks are written,
     // so the free space must hold all of them; fallocate() would reserve only the growth.
-    const bool copiesOnWrite = m_inPlace && detail::OnCopyOnWrite(m_fd);
-    if (copiesOnWrite && !detail::FitsInFreeSpace(m_fd, size, false))
-        return Failure(FileStage::Write, ENOSPC);
+    const bool copiesOnWrite = m_inPlace && files_internal::OnCopyOnWrite(m_fd);
+    if (copiesOnWrite && !files_internal::FitsInFreeSpace(m_fd, size, false))
+        return Refused(Stage::Reserve, ENOSPC);
     m_reserved = size;
     if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
         return {};
     if (!IsUnsupported(errno))
-        return Failure(FileStage::Write, errno);
+        return Refused(Stage::Reserve, errno);
     // No reservations here (ext2, ext3): at least what is free now must hold the content. A
     // file rewritten in place reuses its own blocks, unless they are copied on write.
-    if (!detail::FitsInFreeSpace(m_fd, size, m_inPlace && !copiesOnWrite))
-        return Failure(FileStage::Write, ENOSPC);
+    if (!files_internal::FitsInFreeSpace(m_fd, size, m_inPlace && !copiesOnWrite))
+        return Refused(Stage::Reserve, ENOSPC);
     return {};
 }
 
-FileResult OutputFile::Write(std::string_view bytes)
+Result<> OutputFile::Write(std::string_view bytes)
 {
     std::uint64_t offset = m_end;
-    if (FileResult result = WriteAt(offset, bytes))
-        return result;
+    if (Result<> written = WriteAt(offset, bytes); !written)
+        return written;
     MarkWritten(offset + bytes.size());
     return {};
 }
 
-FileResult OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) const
+Result<> OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) const
 {
     while (!bytes.empty()) {
         const ssize_t n = ::pwrite(m_fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return Failure(FileStage::Write, errno);
+            return Refused(Stage::Write, errno);
         }
         if (n == 0)
-            return Failure(FileStage::Write, ENOSPC);
+            return Refused(Stage::Write, ENOSPC);
         bytes.remove_prefix(static_cast<std::size_t>(n));
         offset += static_cast<std::uint64_t>(n);
     }
@@ -252,32 +243,32 @@ void OutputFile::MarkWritten(std::uint64_t end)
     }
 }
 
-FileResult OutputFile::Commit()
+Result<> OutputFile::Commit()
 {
     // Also frees what was reserved beyond the end, and shortens a file rewritten in place.
     if (::ftruncate(m_fd, static_cast<off_t>(m_end)) != 0)
-        return Failure(FileStage::Write, errno);
+        return Refused(Stage::Write, errno);
     // Files that cannot be synced (EINVAL, EROFS) have nothing to wait for.
     if (::fdatasync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
-        return Failure(FileStage::Write, errno);
+        return Refused(Stage::Sync, errno);
     if (!m_inPlace && m_named.empty()) {
-        if (FileResult result = LinkIn())
-            return result;
+        if (Result<> linked = LinkIn(); !linked)
+            return linked;
     }
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
-        return Failure(FileStage::Write, errno);
+        return Refused(Stage::Close, errno);
     if (m_inPlace)
         return {};
     if (!m_named.empty()) {
         if (::rename(m_named.c_str(), m_target.c_str()) != 0)
-            return Failure(FileStage::Write, errno);
+            return Refused(Stage::Rename, errno);
         ForgetNamed();
     }
     // The new name itself on the disk.
     const int folder =
-        ::open(detail::DirName(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::open(files_internal::DirName(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -287,7 +278,7 @@ FileResult OutputFile::Commit()
 
 // Gives the unnamed file a name: the target's own when there is none yet, else a temporary
 // one that Commit() renames over the target.
-FileResult OutputFile::LinkIn()
+Result<> OutputFile::LinkIn()
 {
     const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
     const auto link = [&](const std::string& name) {
@@ -301,15 +292,20 @@ FileResult OutputFile::LinkIn()
     struct stat info {};
     if (::lstat(m_target.c_str(), &info) != 0 && errno == ENOENT) {
         const int error = link(m_target);
+        if (error == 0)
+            return {};
         if (error != EEXIST)
-            return error == 0 ? FileResult{} : Failure(FileStage::Write, error);
+            return Refused(Stage::Rename, error);
     }
     // Made meanwhile in a folder that lets no name go: a temporary name would stay.
-    if (detail::AppendOnlyOrImmutable(detail::DirName(m_target)))
-        return Failure(FileStage::Write, EEXIST);
+    if (files_internal::AppendOnlyOrImmutable(files_internal::DirName(m_target)))
+        return Refused(Stage::Rename, EEXIST);
     const TemporaryCreation creation;
-    const int error = OnAFreshName(detail::DirName(m_target), link, m_named, m_namedOnSignal);
-    return error == 0 ? FileResult{} : Failure(FileStage::Write, error);
+    const int error =
+        OnAFreshName(files_internal::DirName(m_target), link, m_named, m_namedOnSignal);
+    if (error != 0)
+        return Refused(Stage::Rename, error);
+    return {};
 }
 
 void OutputFile::Discard() noexcept

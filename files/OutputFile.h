@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "files/SignalCleanup.h"
 
 #include <cstdint>
@@ -11,33 +12,20 @@
 
 namespace combinations {
 
-// Where a write that failed stopped.
-enum class FileStage {
-    Create,    // the file could not be created or opened; nothing was written
-    Write,     // reserving, writing or syncing failed
-    Cancelled, // the caller asked to stop
-};
+// A failure's stage says where a write stopped: Stage::Open when the file could not be created
+// or opened, and nothing was written; Reserve, Write, Sync, Rename or Close once it was open;
+// Cancel when the caller asked to stop. Refusals that are none of the system's carry errno 0
+// (or the system's, where it has one) and reasons of their own:
 
-// `error` is an errno value, NotRegularFile, OpenHere or BeingRewritten.
-struct FileError {
-    FileStage stage;
-    int error;
-
-    // The system's reason, e.g. "No space left on device".
-    std::string Reason() const;
-};
-
-// The target exists and is not a regular file (a directory, FIFO, device or socket).
-inline constexpr int NotRegularFile = -1;
+// The target exists and is not a regular file (a FIFO, device or socket; a directory is EISDIR).
+inline constexpr const char* NotRegularFileReason = "not a regular file";
 // The target is a file the process itself has open (the shell's redirection of its output,
 // say, reached as /dev/stdout): replacing it would take it from under that descriptor.
-inline constexpr int OpenHere = -2;
+inline constexpr const char* OpenHereReason = "open as one of the program's own descriptors";
 // The file is being rewritten in place by another writer (another run of this program, say):
-// a second rewrite would mix its bytes with the first one's.
-inline constexpr int BeingRewritten = -3;
-
-// Empty on success.
-using FileResult = std::optional<FileError>;
+// a second rewrite would mix its bytes with the first one's. Its errno is EWOULDBLOCK.
+inline constexpr const char* BeingRewrittenReason =
+    "the file is being rewritten by another program";
 
 // One file's whole new content, written so that the old content stays as it was until the new
 // one is complete and on the disk. Links are followed to their target.
@@ -67,18 +55,18 @@ public:
     // free space is checked instead (another writer may still take it before the content is
     // written); in place on a copy-on-write file system, the free space must hold the whole
     // new content besides.
-    FileResult Open(const std::string& path, std::optional<std::uint64_t> size);
+    Result<> Open(const std::string& path, std::optional<std::uint64_t> size);
 
     // True when the file is rewritten in place (see above): its old content is gone as soon as
     // the first byte is written, so a write in place should not be abandoned.
     bool InPlace() const noexcept { return m_inPlace; }
 
     // Appends at the end of what Write() wrote so far.
-    FileResult Write(std::string_view bytes);
+    Result<> Write(std::string_view bytes);
 
     // Writes at `offset`; may be called from several threads at once for disjoint ranges.
     // Tell MarkWritten() how far the file is complete.
-    FileResult WriteAt(std::uint64_t offset, std::string_view bytes) const;
+    Result<> WriteAt(std::uint64_t offset, std::string_view bytes) const;
 
     // Bytes [0, end) are written: starts their write-out to the disk every few tens of MB and
     // waits for the window before, so that Commit() waits only for the tail. One thread.
@@ -86,13 +74,13 @@ public:
 
     // Makes [0, MarkWritten's end) the file's content: syncs it to the disk, then replaces the
     // target. On failure the old file stays (unless written in place).
-    FileResult Commit();
+    Result<> Commit();
 
 private:
-    FileResult OpenTemporary(const std::string& folder);
-    FileResult OpenInPlace(const struct stat& old);
-    FileResult Reserve(std::uint64_t size);
-    FileResult LinkIn();
+    Result<> OpenTemporary(const std::string& folder);
+    Result<> OpenInPlace(const struct stat& old);
+    Result<> Reserve(std::uint64_t size);
+    Result<> LinkIn();
     void KeepOwnerAndMode(const struct stat& old) const;
     void Discard() noexcept;
     // The temporary file's name is gone (renamed or removed): nothing for a signal to remove.

@@ -11,7 +11,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-namespace combinations::detail {
+namespace combinations::files_internal {
 
 std::string DirName(const std::string& path)
 {
@@ -114,28 +114,25 @@ std::uint64_t BlocksFor(std::uint64_t size, std::uint64_t block)
     return data + data / perBlock + data / (perBlock * perBlock) + 4;
 }
 
-int ResolveLinks(std::string path, std::string& target)
+Result<std::string> ResolveLinks(std::string path)
 {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0) {
             if (errno != ENOENT)
-                return errno;
-            target = path;
-            return 0;
+                return Failure{Stage::Open, errno, {}};
+            return path;
         }
-        if (!S_ISLNK(info.st_mode)) {
-            target = path;
-            return 0;
-        }
+        if (!S_ISLNK(info.st_mode))
+            return path;
         std::string link(PATH_MAX, '\0');
         const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
         if (length < 0)
-            return errno;
+            return Failure{Stage::Open, errno, {}};
         link.resize(static_cast<std::size_t>(length));
         path = link.front() == '/' ? link : DirName(path) + "/" + link;
     }
-    return ELOOP;
+    return Failure{Stage::Open, ELOOP, {}};
 }
 
-} // namespace combinations::detail
+} // namespace combinations::files_internal

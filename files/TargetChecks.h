@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
 
-namespace combinations::detail {
+namespace combinations::files_internal {
 
 // What the name of an output file leads to, and what its folder and file system will allow,
 // decided before anything is written.
@@ -13,8 +15,8 @@ namespace combinations::detail {
 std::string DirName(const std::string& path);
 
 // Follows symbolic links in the last component of `path` to the name that is to be replaced;
-// a link to nothing gives the name it points at. Returns 0 or an errno.
-int ResolveLinks(std::string path, std::string& target);
+// a link to nothing gives the name it points at. A failure is of Stage::Open.
+Result<std::string> ResolveLinks(std::string path);
 
 // Whether `fd` is the file that `file` describes (device and inode).
 bool SameFile(int fd, const struct stat& file);
@@ -45,4 +47,4 @@ bool FitsInFreeSpace(int fd, std::uint64_t size, bool ownBlocksReused);
 // them (ext2's indirect blocks, a 4-byte pointer each), rounded up.
 std::uint64_t BlocksFor(std::uint64_t size, std::uint64_t block);
 
-} // namespace combinations::detail
+} // namespace combinations::files_internal

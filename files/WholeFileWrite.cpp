@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -30,7 +31,7 @@ public:
     {
     }
 
-    FileResult Run(unsigned threads)
+    Result<> Run(unsigned threads)
     {
         std::vector<std::thread> helpers;
         for (unsigned t = 1; t < threads; ++t) {
@@ -45,24 +46,24 @@ public:
             helper.join();
         if (m_exception)
             std::rethrow_exception(m_exception);
-        if (!m_result && Cancelled())
-            m_result = FileError{FileStage::Cancelled, ECANCELED}; // asked before the commit
-        if (!m_result) {
-            m_file.MarkWritten(m_content.Size());
-            if (m_options.progress)
-                m_options.progress(m_content.Size());
-        }
-        return m_result;
+        if (!m_failure && Cancelled())
+            m_failure = Failure{Stage::Cancel, ECANCELED, {}}; // asked before the commit
+        if (m_failure)
+            return *m_failure;
+        m_file.MarkWritten(m_content.Size());
+        if (m_options.progress)
+            m_options.progress(m_content.Size());
+        return {};
     }
 
 private:
     bool Cancelled() const { return m_options.cancel != nullptr && m_options.cancel->Cancelled(); }
 
-    void Fail(FileResult result, std::exception_ptr exception = nullptr)
+    void Fail(std::optional<Failure> failure, std::exception_ptr exception = nullptr)
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_result && !m_exception) {
-            m_result = result;
+        if (!m_failure && !m_exception) {
+            m_failure = std::move(failure);
             m_exception = exception;
         }
     }
@@ -75,7 +76,7 @@ private:
         } catch (const std::bad_alloc&) {
             // With one buffer fewer the others still do the work; without any it fails.
             if (reporter)
-                Fail(FileError{FileStage::Write, ENOMEM});
+                Fail(Failure{Stage::Write, ENOMEM, {}});
             return;
         }
         const std::uint64_t size = m_content.Size();
@@ -83,12 +84,12 @@ private:
             std::size_t index = 0;
             {
                 const std::lock_guard lock(m_mutex);
-                if (m_result || m_exception || m_next == m_done.size())
+                if (m_failure || m_exception || m_next == m_done.size())
                     return;
                 index = m_next++;
             }
             if (Cancelled()) {
-                Fail(FileError{FileStage::Cancelled, ECANCELED});
+                Fail(Failure{Stage::Cancel, ECANCELED, {}});
                 return;
             }
             const std::uint64_t offset = index * Chunk;
@@ -96,14 +97,14 @@ private:
             try {
                 m_content.Read(offset, buffer.get(), length);
             } catch (const std::bad_alloc&) {
-                Fail(FileError{FileStage::Write, ENOMEM});
+                Fail(Failure{Stage::Write, ENOMEM, {}});
                 return;
             } catch (...) {
                 Fail({}, std::current_exception());
                 return;
             }
-            if (FileResult result = m_file.WriteAt(offset, {buffer.get(), length})) {
-                Fail(result);
+            if (Result<> written = m_file.WriteAt(offset, {buffer.get(), length}); !written) {
+                Fail(written.Error());
                 return;
             }
             std::uint64_t complete = 0;
@@ -133,7 +134,7 @@ private:
     std::size_t m_next = 0;
     std::size_t m_complete = 0;
     std::uint64_t m_written = 0;
-    FileResult m_result;
+    std::optional<Failure> m_failure;
     std::exception_ptr m_exception;
 };
 
@@ -148,22 +149,23 @@ unsigned ThreadsFor(std::uint64_t size, unsigned asked)
 
 } // namespace
 
-FileResult WriteWholeFile(const std::string& path, const FileContent& content,
-                          const WriteOptions& options)
+Result<> WriteWholeFile(const std::string& path, const FileContent& content,
+                        const WriteOptions& options)
 {
     OutputFile file;
-    if (FileResult result = file.Open(path, content.Size()))
-        return result;
+    if (Result<> opened = file.Open(path, content.Size()); !opened)
+        return opened;
     const auto pointOfNoReturn = [&] {
         return options.cancel == nullptr || options.cancel->Commit();
     };
-    const FileResult cancelled = FileError{FileStage::Cancelled, ECANCELED};
+    const Failure cancelled{Stage::Cancel, ECANCELED, {}};
     // Rewritten in place, the old content goes with the first byte.
     if (file.InPlace() && !pointOfNoReturn())
         return cancelled;
-    if (FileResult result =
-            ParallelWrite(file, content, options).Run(ThreadsFor(content.Size(), options.threads)))
-        return result;
+    if (Result<> written =
+            ParallelWrite(file, content, options).Run(ThreadsFor(content.Size(), options.threads));
+        !written)
+        return written;
     if (!file.InPlace() && !pointOfNoReturn())
         return cancelled;
     return file.Commit();

@@ -16,7 +16,7 @@ namespace combinations {
 // rewritten in place).
 class WriteCancel {
 public:
-    // True when the write stops (FileStage::Cancelled) with the old file as it was and nothing
+    // True when the write stops (Stage::Cancel) with the old file as it was and nothing
     // left behind; false when the write is past its point of no return and goes on to its end.
     bool Cancel() noexcept
     {
@@ -51,7 +51,8 @@ struct WriteOptions {
 // Replaces the content of the file at `path` with `content`, as OutputFile describes: the
 // space is reserved first, the content is read and written by several threads at once for a
 // large file, and the file is synced to the disk before it replaces the old one.
-FileResult WriteWholeFile(const std::string& path, const FileContent& content,
-                          const WriteOptions& options = {});
+// True when written; else the failure, whose stage says where it stopped (see OutputFile).
+Result<> WriteWholeFile(const std::string& path, const FileContent& content,
+                        const WriteOptions& options = {});
 
 } // namespace combinations

@@ -1,7 +1,7 @@
 // Holds ParseCount against the rules written out again in ReferenceCount.h; any input on
 // which the two disagree aborts with both answers.
 #include "fuzz/ReferenceCount.h"
-#include "index/CountText.h"
+#include "text/CountText.h"
 
 #include <cstddef>
 #include <cstdint>

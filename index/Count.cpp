@@ -5,11 +5,21 @@
 
 namespace combinations {
 
-CountTooLarge::CountTooLarge(std::int32_t count)
-    : std::length_error("count " + std::to_string(count) + " is above the largest count, " +
-                        std::to_string(MaxCount)),
-      m_count(count)
+std::string CountTooLargeMessage(std::string_view written)
 {
+    return "count " + std::string(written) + " is above the largest count, " +
+           std::to_string(MaxCount);
+}
+
+CountTooLarge::CountTooLarge(std::int32_t count)
+    : std::length_error(CountTooLargeMessage(std::to_string(count))), m_count(count)
+{
+}
+
+void CheckCount(std::int32_t count)
+{
+    if (!WithinMaxCount(count))
+        throw CountTooLarge(count);
 }
 
 double ExpectedLines(std::int32_t count) noexcept

@@ -14,12 +14,6 @@ constexpr WideCount Max64 = UINT64_MAX;
 // reading of a line fails within a pair or two, so a line takes about one reading.
 constexpr std::size_t MaxReadings = 64;
 
-WideCount AddSaturated(WideCount a, WideCount b) noexcept
-{
-    WideCount r;
-    return __builtin_add_overflow(a, b, &r) ? WideMax : r;
-}
-
 // The lines of the children that a call on m letters enumerates before its child of split a
 // (the first child of a letters, or the second of m - a + 1). The splits before a hold
 // sum 3^(a'-2) = (3^(a-2) - 1) / 2 lines in their first children and sum 3^(m-a'-1) =

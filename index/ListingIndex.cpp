@@ -13,18 +13,6 @@ namespace {
 // Beyond this many letters every count saturates.
 constexpr std::uint32_t TableLetters = 90;
 
-WideCount Add(WideCount a, WideCount b) noexcept
-{
-    WideCount r;
-    return __builtin_add_overflow(a, b, &r) ? WideMax : r;
-}
-
-WideCount Multiply(WideCount a, WideCount b) noexcept
-{
-    WideCount r;
-    return __builtin_mul_overflow(a, b, &r) ? WideMax : r;
-}
-
 std::uint64_t Narrow(WideCount v) noexcept
 {
     return v > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(v);
@@ -37,10 +25,10 @@ struct Tables {
     Tables()
     {
         WideCount power = 1; // 3^(m-2)
-        for (std::uint32_t m = 2; m <= TableLetters; ++m, power = Multiply(power, 3)) {
+        for (std::uint32_t m = 2; m <= TableLetters; ++m, power = MultiplySaturated(power, 3)) {
             lines[m] = power;
             // 3^(m-3) (2m-1), written as 3^(m-2) (2m-1) / 3 so that m = 2 gives 1.
-            pairs[m] = m == 2 ? 1 : Multiply(power / 3, 2 * m - 1);
+            pairs[m] = m == 2 ? 1 : MultiplySaturated(power / 3, 2 * m - 1);
         }
     }
 };
@@ -138,7 +126,9 @@ void Descend(std::uint32_t letters, std::uint64_t lineExtra, std::uint64_t targe
         // Where the target stands among the children's lines or bytes.
         const WideCount within = target - from - own;
         auto before = [&](WideCount lines, WideCount extra) {
-            return by == By::Line ? lines : Add(Multiply(lines, WideCount{length} + 4), extra);
+            return by == By::Line
+                       ? lines
+                       : AddSaturated(MultiplySaturated(lines, WideCount{length} + 4), extra);
         };
         std::uint32_t t = 0;
         WideCount lines = 0;
@@ -163,18 +153,19 @@ void Descend(std::uint32_t letters, std::uint64_t lineExtra, std::uint64_t targe
             for (;; ++t) {
                 const std::uint32_t child = ChildAt(node, t).letters;
                 const WideCount l = SubtreeLines(child);
-                const WideCount e = Multiply(SubtreePairs(child) - l, 2);
-                if (within < before(Add(lines, l), Add(extra, e)))
+                const WideCount e = MultiplySaturated(SubtreePairs(child) - l, 2);
+                if (within < before(AddSaturated(lines, l), AddSaturated(extra, e)))
                     break;
-                lines = Add(lines, l);
-                extra = Add(extra, e);
+                lines = AddSaturated(lines, l);
+                extra = AddSaturated(extra, e);
             }
         }
         CallNode child = ChildAt(node, t);
         // Positions past 64 bits saturate: a line's offset may, its number not.
         child.line = Narrow(WideCount{node.line} + 1 + lines);
-        child.offset = Narrow(Add(WideCount{node.offset} + length + 2,
-                                  Add(Multiply(lines, WideCount{length} + 4), extra)));
+        child.offset = Narrow(
+            AddSaturated(WideCount{node.offset} + length + 2,
+                         AddSaturated(MultiplySaturated(lines, WideCount{length} + 4), extra)));
         path.push_back(child);
     }
 }
@@ -198,15 +189,15 @@ WideCount SubtreeBytes(std::uint32_t letters, std::uint64_t length) noexcept
     if (lines == WideMax || pairs == WideMax)
         return WideMax;
     // Every line is the root line plus two characters a pair below the root, plus CR LF.
-    return Add(Multiply(lines, WideCount{length} + 2), Multiply(pairs - lines, 2));
+    return AddSaturated(MultiplySaturated(lines, WideCount{length} + 2),
+                        MultiplySaturated(pairs - lines, 2));
 }
 
 ListingIndex::ListingIndex(std::int32_t count, ListingFormat format)
     : m_letters(count <= 1 ? 0 : static_cast<std::uint32_t>(count)), m_format(format),
       m_extra(format.ExtraBytes(m_letters))
 {
-    if (count > MaxCount)
-        throw CountTooLarge(count);
+    CheckCount(count);
 }
 
 WideCount ListingIndex::ExactTextBytes() const noexcept
@@ -277,7 +268,7 @@ WideCount ListingIndex::ExactOffset(WideCount line) const
     WideCount offset = 0;
     while (line != at) {
         ++at;
-        offset = Add(offset, LineBytes(node) + 2);
+        offset = AddSaturated(offset, LineBytes(node) + 2);
         for (std::uint32_t t = 0;; ++t) {
             const CallNode child = ChildAt(node, t);
             const WideCount childLines = SubtreeLines(child.letters);
@@ -286,7 +277,7 @@ WideCount ListingIndex::ExactOffset(WideCount line) const
                 break;
             }
             at += childLines;
-            offset = Add(offset, SubtreeBytes(child.letters, LineBytes(child)));
+            offset = AddSaturated(offset, SubtreeBytes(child.letters, LineBytes(child)));
         }
     }
     return offset;

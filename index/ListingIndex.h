@@ -33,6 +33,18 @@ namespace combinations {
 __extension__ using WideCount = unsigned __int128;
 inline constexpr WideCount WideMax = ~WideCount{0};
 
+// Sums and products of sizes, saturated at WideMax.
+inline WideCount AddSaturated(WideCount a, WideCount b) noexcept
+{
+    WideCount r;
+    return __builtin_add_overflow(a, b, &r) ? WideMax : r;
+}
+inline WideCount MultiplySaturated(WideCount a, WideCount b) noexcept
+{
+    WideCount r;
+    return __builtin_mul_overflow(a, b, &r) ? WideMax : r;
+}
+
 // Lines of a subtree on m letters, 3^(m-2) (0 for m < 2), and the pairs summed over them,
 // both saturated at WideMax.
 WideCount SubtreeLines(std::uint32_t letters) noexcept;

@@ -11,13 +11,14 @@ namespace combinations {
 
 bool SaveBytesToFile(const QString& path, const FileContent& content)
 {
-    const FileResult result = WriteShowingProgress(QFile::encodeName(path).toStdString(), content);
-    if (!result)
+    const Result<> saved = WriteShowingProgress(QFile::encodeName(path).toStdString(), content);
+    if (saved)
         return true;
-    if (result->stage == FileStage::Cancelled)
+    const Failure& failure = saved.Error();
+    if (failure.stage == Stage::Cancel)
         return false;
-    qWarning("Saving %s failed: %s", qPrintable(path), result->Reason().c_str());
-    if (result->stage == FileStage::Create)
+    qWarning("Saving %s failed: %s", qPrintable(path), failure.Message().c_str());
+    if (failure.stage == Stage::Open)
         throw Exception(QString("Cannot create file %1").arg(QDir::toNativeSeparators(path)));
     throw Exception("Stream write error");
 }

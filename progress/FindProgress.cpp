@@ -56,12 +56,13 @@ private:
 
 } // namespace
 
-SearchResult FindShowingProgress(const ListingSearch& search, const SearchRequest& request,
-                                 std::atomic<bool>& cancel, const QString& what, QWidget* parent)
+Result<SearchResult> FindShowingProgress(const ListingSearch& search, const SearchRequest& request,
+                                         std::atomic<bool>& cancel, const QString& what,
+                                         QWidget* parent)
 {
     std::atomic<std::uint64_t> done{0};
     std::atomic<std::uint64_t> total{0};
-    SearchResult result;
+    Result<SearchResult> result = SearchResult{};
     WorkDialog dialog;
     dialog.make = [&]() -> std::unique_ptr<QWidget> {
         return std::make_unique<FindProgressDialog>(cancel, what, parent);
@@ -75,7 +76,7 @@ SearchResult FindShowingProgress(const ListingSearch& search, const SearchReques
         total = all;
     };
     if (!RunShowingDialog([&] { result = search.Find(request, progress, &cancel); }, dialog))
-        return search.Find(request, {}, &cancel); // no thread to spare: search on this one
+        result = search.Find(request, {}, &cancel); // no thread to spare: search on this one
     return result;
 }
 

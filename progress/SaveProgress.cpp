@@ -16,12 +16,12 @@ namespace {
 struct SharedState {
     std::atomic<std::uint64_t> done{0};
     WriteCancel cancel;
-    FileResult result;
+    Result<> result;
 };
 
 } // namespace
 
-FileResult WriteShowingProgress(const std::string& path, const FileContent& content)
+Result<> WriteShowingProgress(const std::string& path, const FileContent& content)
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread())

@@ -11,6 +11,6 @@ namespace combinations {
 // keeps handling its events: paint events only at first, then, once the save has lasted
 // about half a second, a modal progress dialog with a Cancel button too. Without a widget
 // application (or called from another thread) it simply writes.
-FileResult WriteShowingProgress(const std::string& path, const FileContent& content);
+Result<> WriteShowingProgress(const std::string& path, const FileContent& content);
 
 } // namespace combinations

@@ -1,27 +1,21 @@
 #include "search/ListingSearch.h"
 
+#include "base/Cores.h"
 #include "index/LineRank.h"
 #include "search/TextScan.h"
 #include "text/ListingFormat.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <new>
 #include <optional>
-#include <sched.h>
 #include <string>
-#include <thread>
+#include <system_error>
 
 namespace combinations {
 
 namespace {
-
-unsigned UsableCores() noexcept
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 // The match of a needle that stands at exactly one place of the text, `at`, as the request
 // sees it.
@@ -81,10 +75,24 @@ std::uint64_t FirstPossibleStart(const ComputedListing& listing, std::string_vie
 
 } // namespace
 
-SearchResult
+Result<SearchResult>
 ListingSearch::Find(const SearchRequest& request,
                     const std::function<void(std::uint64_t done, std::uint64_t total)>& progress,
                     const std::atomic<bool>* cancel) const
+{
+    try {
+        return Search(request, progress, cancel);
+    } catch (const std::bad_alloc&) {
+        return Failure{Stage::Search, ENOMEM, {}};
+    } catch (const std::system_error& e) {
+        return Failure{Stage::Search, e.code().value(), e.what()};
+    }
+}
+
+SearchResult
+ListingSearch::Search(const SearchRequest& request,
+                      const std::function<void(std::uint64_t, std::uint64_t)>& progress,
+                      const std::atomic<bool>* cancel) const
 {
     SearchResult result;
     if (cancel != nullptr && cancel->load()) {
@@ -119,6 +127,7 @@ ListingSearch::Find(const SearchRequest& request,
         outcome = scan.Scan(secondLow, secondHigh, request.direction, at);
         result.wrapped = outcome == TextScan::Outcome::Found;
     }
+    result.notes = scan.TakeNotes();
     switch (outcome) {
     case TextScan::Outcome::Found:
         result.status = SearchResult::Status::Found;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "lines/ComputedListing.h"
 #include "search/SearchDirection.h"
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace combinations {
 
@@ -35,6 +37,9 @@ struct SearchResult {
     SearchMatch match;
     // Found only after going past the end (or the start).
     bool wrapped = false;
+    // What the search went on without (a thread that did not start, or got no memory for its
+    // part, the others doing that part), for the caller to show or not.
+    std::vector<Failure> notes;
 };
 
 // Finds a text in a listing without keeping its text anywhere: a needle that is one whole
@@ -56,14 +61,19 @@ public:
     // chunks of 256 KiB, and once before anything else: a search cancelled before it starts
     // ends Cancelled, a whole line too. An empty needle, or one longer than the text, is
     // NotFound. Threads that cannot start, or get no memory for their chunk, leave their
-    // part to the others (said on stderr); a failure while reading the text (std::bad_alloc
-    // when memory runs out) ends the search and is thrown here.
-    SearchResult
+    // part to the others (told in the result's notes). Memory that runs out, or a resource
+    // the system refuses, ends the search with a failure of Stage::Search: ENOMEM and the
+    // system's reason for memory, else the system's errno and its own words.
+    Result<SearchResult>
     Find(const SearchRequest& request,
          const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {},
          const std::atomic<bool>* cancel = nullptr) const;
 
 private:
+    SearchResult Search(const SearchRequest& request,
+                        const std::function<void(std::uint64_t, std::uint64_t)>& progress,
+                        const std::atomic<bool>* cancel) const;
+
     const ComputedListing& m_listing;
 };
 

@@ -3,8 +3,6 @@
 #include "search/ByteSearch.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -69,6 +67,22 @@ void TextScan::Report(std::uint64_t done)
     m_progress(std::min(m_total, m_doneBefore + done), m_total);
 }
 
+void TextScan::Note(const char* what, const std::exception& e) noexcept
+{
+    try {
+        const std::lock_guard lock(m_notesMutex);
+        m_notes.push_back(FailureFrom(Stage::Thread, what, e));
+    } catch (const std::bad_alloc&) {
+        // No memory for the note either: the search goes on all the same.
+    }
+}
+
+std::vector<Failure> TextScan::TakeNotes()
+{
+    const std::lock_guard lock(m_notesMutex);
+    return std::move(m_notes);
+}
+
 void TextScan::Work(Pass& pass, bool reports)
 {
     const std::uint64_t textEnd = m_listing.TextBytes();
@@ -81,8 +95,7 @@ void TextScan::Work(Pass& pass, bool reports)
         // cannot.
         if (reports)
             throw;
-        std::fprintf(stderr, "%s: a search thread has no memory for its text: %s\n",
-                     program_invocation_short_name, e.what());
+        Note("a search thread has no memory for its text", e);
         return;
     }
     for (;;) {
@@ -152,8 +165,7 @@ TextScan::Outcome TextScan::Scan(std::uint64_t first, std::uint64_t end, SearchD
             // No thread (std::system_error), or no memory for its state or its place in
             // `helpers` (std::bad_alloc): fewer workers, the others take its chunks. Those
             // started are joined below.
-            std::fprintf(stderr, "%s: a search thread did not start: %s\n",
-                         program_invocation_short_name, e.what());
+            Note("a search thread did not start", e);
             break;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "lines/ComputedListing.h"
 #include "search/SearchDirection.h"
 
@@ -7,8 +8,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace combinations {
 
@@ -32,6 +35,10 @@ public:
     Outcome Scan(std::uint64_t first, std::uint64_t end, SearchDirection direction,
                  std::uint64_t& at);
 
+    // What the scans went on without: a thread that did not start, or got no memory for its
+    // chunk, its part done by the others.
+    std::vector<Failure> TakeNotes();
+
     // Bytes of the text a worker reads at a time, beyond the needle's length.
     static constexpr std::size_t ChunkBytes = std::size_t{256} << 10;
 
@@ -41,6 +48,7 @@ private:
     void Work(Pass& pass, bool reports);
     bool Cancelled() const noexcept;
     void Report(std::uint64_t done);
+    void Note(const char* what, const std::exception& e) noexcept;
 
     const ComputedListing& m_listing;
     std::string_view m_needle;
@@ -50,6 +58,8 @@ private:
     const std::atomic<bool>* m_cancel;
     std::uint64_t m_doneBefore = 0; // the bytes of the passes before this one
     std::chrono::steady_clock::time_point m_reported;
+    std::mutex m_notesMutex;
+    std::vector<Failure> m_notes;
 };
 
 } // namespace combinations

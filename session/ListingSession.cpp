@@ -77,6 +77,7 @@ public:
         }
     }
     bool StopRequested() override { return m_session.m_stopRequested; }
+    void Note(const Failure& failure) override { m_host.Note(failure); }
 
 private:
     ListingSession& m_session;
@@ -141,7 +142,7 @@ std::string ListingSession::Run(std::int32_t count, RunHost& host,
         } end{*this, completed};
         // The count is checked before the run, so that a refused count leaves the listing as
         // it was.
-        if (count > MaxCount)
+        if (!WithinMaxCount(count))
             throw CountRefused(count);
         RunSink sink(*this, host, count);
         RunTicks ticks;
@@ -218,7 +219,14 @@ FindOutcome ListingSession::Find(const SearchRequest& request, FindHost& host)
     const StateScope searching(*this, SessionState::Searching);
     m_cancel = false;
     const ListingSearch search(m_listing);
-    outcome.shortage = ShortageOf([&] { outcome.result = host.Find(search, request, m_cancel); });
+    Result<SearchResult> found = outcome.result;
+    outcome.shortage = ShortageOf([&] { found = host.Find(search, request, m_cancel); });
+    if (outcome.shortage)
+        return outcome;
+    if (!found)
+        outcome.shortage = ShortageFrom(found.Error());
+    else
+        outcome.result = std::move(*found);
     return outcome;
 }
 

@@ -25,7 +25,8 @@ public:
     explicit CountRefused(std::int32_t count);
 };
 
-// What a search ended with: its result, or why it ran short.
+// What a search ended with: its result (with what it went on without, its notes), or why it
+// ran short.
 struct FindOutcome {
     SearchResult result;
     std::optional<Shortage> shortage;

@@ -43,6 +43,9 @@ public:
     // The save prompt that follows every run: asks for a file, and saves the whole listing
     // there (ListingSession::Save) or does nothing.
     virtual void OfferSave() = 0;
+    // A part of the run failed and the run went on without it (a worker thread that did not
+    // start, the others taking its blocks): for the interface to show, or not.
+    virtual void Note(const Failure& /*failure*/) {}
 };
 
 // What a search asks of the user interface that drives it: ListingSearch::Find, on a thread
@@ -50,8 +53,8 @@ public:
 class FindHost {
 public:
     virtual ~FindHost() = default;
-    virtual SearchResult Find(const ListingSearch& search, const SearchRequest& request,
-                              std::atomic<bool>& cancel) = 0;
+    virtual Result<SearchResult> Find(const ListingSearch& search, const SearchRequest& request,
+                                      std::atomic<bool>& cancel) = 0;
 };
 
 } // namespace combinations

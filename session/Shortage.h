@@ -1,6 +1,9 @@
 #pragma once
 
 // What a run or a search that ran short of memory or of the system's resources tells the user.
+#include "base/Result.h"
+
+#include <cerrno>
 #include <new>
 #include <optional>
 #include <string>
@@ -16,6 +19,17 @@ struct Shortage {
     std::string reason;
 };
 
+inline Shortage MemoryShortage()
+{
+    return Shortage{"не хватило памяти", {}};
+}
+
+// A resource the system refused (a thread, a mapping), in its own words `reason`.
+inline Shortage ResourceShortage(std::string reason)
+{
+    return Shortage{"системе не хватило ресурсов (" + reason + ")", std::move(reason)};
+}
+
 // Runs `work`. When it runs out of memory, or the system refuses it a resource (a thread, a
 // mapping), returns why; nothing when it ran to its end.
 template <typename Work> std::optional<Shortage> ShortageOf(Work&& work)
@@ -24,10 +38,19 @@ template <typename Work> std::optional<Shortage> ShortageOf(Work&& work)
         std::forward<Work>(work)();
         return std::nullopt;
     } catch (const std::bad_alloc&) {
-        return Shortage{"не хватило памяти", {}};
+        return MemoryShortage();
     } catch (const std::system_error& e) {
-        return Shortage{std::string("системе не хватило ресурсов (") + e.what() + ")", e.what()};
+        return ResourceShortage(e.what());
     }
+}
+
+// The same for a failure told as a result: memory (ENOMEM with the system's reason) or a
+// resource, in the system's own words.
+inline Shortage ShortageFrom(const Failure& failure)
+{
+    if (failure.error == ENOMEM && failure.reason.empty())
+        return MemoryShortage();
+    return ResourceShortage(failure.Message());
 }
 
 } // namespace combinations

@@ -1,6 +1,6 @@
 #include "toolkit/TCSpinEdit.h"
 
-#include "index/CountText.h"
+#include "text/CountText.h"
 #include "toolkit/FieldAccessibility.h"
 
 #include <QAccessible>

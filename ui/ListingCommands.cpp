@@ -7,6 +7,7 @@
 #include "toolkit/memo/ReaderNote.h"
 #include "toolkit/memo/TMemo.h"
 #include "ui/GoToLine.h"
+#include "ui/StandardError.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,8 +33,8 @@ TextPosition PositionAfter(const LineSource& source, std::uint64_t end)
 class ListingCommands::SearchHost : public FindHost {
 public:
     SearchHost(const QString& what, QWidget& window) : m_what(what), m_window(window) {}
-    SearchResult Find(const ListingSearch& search, const SearchRequest& request,
-                      std::atomic<bool>& cancel) override
+    Result<SearchResult> Find(const ListingSearch& search, const SearchRequest& request,
+                              std::atomic<bool>& cancel) override
     {
         return FindShowingProgress(search, request, cancel, m_what, &m_window);
     }
@@ -201,6 +202,8 @@ void ListingCommands::Find(SearchDirection direction)
 
     SearchHost host(ShownQuery(m_query.text, m_window.fontMetrics()), m_window);
     const FindOutcome outcome = m_session.Find(request, host);
+    for (const Failure& note : outcome.result.notes)
+        TellOnStandardError(note);
     if (CloseIfDue())
         return;
     if (outcome.shortage) {

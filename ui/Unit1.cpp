@@ -7,6 +7,7 @@
 #include "toolkit/memo/ReaderNote.h"
 #include "ui/AppIcon.h"
 #include "ui/ListingCommands.h"
+#include "ui/StandardError.h"
 #include "ui_Unit1.h"
 
 #include <QAccessible>
@@ -49,6 +50,8 @@ public:
         if (m_form.SaveDialog1->Execute(&m_form))
             m_form.lines.SaveToFile(m_form.SaveDialog1->FileName());
     }
+    // Fewer workers: the run goes on, and the window says so on standard error only.
+    void Note(const Failure& failure) override { TellOnStandardError(failure); }
 
 private:
     TForm1& m_form;

@@ -1,7 +1,10 @@
+#include "base/Cores.h"
 #include "files/SignalCleanup.h"
 #include "tests/cli/CliFixture.h"
+#include "tests/support/NoNewThreads.h"
 #include "tests/support/Sanitizers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -290,26 +293,40 @@ TEST_F(CliTest, RefusesAFileTheUserMayNotWrite)
     EXPECT_EQ(Entries(), std::vector<std::string>{"read-only.txt"});
 }
 
-// A failed write or sync part way keeps the old file and leaves no temporary file.
-class CliFault : public CliTest, public testing::WithParamInterface<const char*> {};
+// A failed reservation, write or sync part way keeps the old file and leaves no temporary file;
+// the message says that the file could not be written, and the system's reason.
+struct Fault {
+    const char* faults;
+    int error;
+};
+
+void PrintTo(const Fault& row, std::ostream* out)
+{
+    *out << row.faults;
+}
+
+class CliFault : public CliTest, public testing::WithParamInterface<Fault> {};
 
 TEST_P(CliFault, KeepsTheOldFileAndLeavesNothingBehind)
 {
     const fs::path file = m_dir / "listing.txt";
     WriteAll(file, "old");
-    SetInjectedFaults(GetParam());
+    SetInjectedFaults(GetParam().faults);
     EXPECT_EQ(Run({"12", "-o", file.string()}), ExitWriteFailed);
     SetInjectedFaults(nullptr);
-    EXPECT_NE(m_err.find("cannot write " + file.string()), std::string::npos) << m_err;
+    EXPECT_EQ(m_err, "combinations-cli: cannot write " + file.string() + ": " +
+                         std::strerror(GetParam().error) + "\n");
     EXPECT_EQ(ReadAll(file), "old");
     EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Injected, CliFault,
-                         testing::Values("write", "fdatasync", "write,tmpfile",
-                                         "fdatasync,tmpfile"),
+                         testing::Values(Fault{"write", ENOSPC}, Fault{"fdatasync", EIO},
+                                         Fault{"write,tmpfile", ENOSPC},
+                                         Fault{"fdatasync,tmpfile", EIO},
+                                         Fault{"fallocate", ENOSPC}),
                          [](const auto& row) {
-                             std::string name = row.param;
+                             std::string name = row.param.faults;
                              std::replace(name.begin(), name.end(), ',', '_');
                              return name;
                          });
@@ -393,4 +410,25 @@ TEST_F(CliTest, AListingNoFileCouldHoldIsRefusedBeforeAByteIsWritten)
     EXPECT_NE(err.str().find("File too large"), std::string::npos) << err.str();
     EXPECT_EQ(ReadAll(file), "old");
     EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
+}
+
+// Into /dev/null every core computes; a worker that cannot start leaves its blocks to the
+// others, and the companion says so in its own name while the listing is still whole.
+TEST_F(CliTest, SaysSoWhenAWorkerThreadDidNotStart)
+{
+    if (UsableCores() < 2)
+        GTEST_SKIP() << "one core: the run starts no worker";
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(devNull, 0);
+    std::ostringstream err;
+    int status = 0;
+    {
+        const NoNewThreads guard;
+        status = RunCli({"14"}, devNull, err);
+    }
+    ::close(devNull);
+    EXPECT_EQ(status, ExitOk);
+    const std::string said = err.str();
+    EXPECT_EQ(said.rfind("combinations-cli: a worker thread did not start: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }

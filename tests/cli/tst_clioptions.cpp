@@ -44,15 +44,16 @@ class ParsesArguments : public testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(ParsesArguments, ToOptionsOrAUsageError)
 {
-    const auto parsed = ParseArguments(GetParam().args);
+    const Result<CliOptions> parsed = ParseArguments(GetParam().args);
     if (GetParam().options) {
-        ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed))
-            << std::get<UsageError>(parsed).message;
-        EXPECT_EQ(std::get<CliOptions>(parsed), *GetParam().options);
+        ASSERT_TRUE(parsed) << parsed.Error().Message();
+        EXPECT_EQ(*parsed, *GetParam().options);
     } else {
-        ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
-        EXPECT_NE(std::get<UsageError>(parsed).message.find(GetParam().says), std::string::npos)
-            << std::get<UsageError>(parsed).message;
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.Error().stage, Stage::Arguments);
+        EXPECT_EQ(parsed.Error().error, 0);
+        EXPECT_NE(parsed.Error().Message().find(GetParam().says), std::string::npos)
+            << parsed.Error().Message();
     }
 }
 
@@ -160,10 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParsesArgumentsAlike, WithPosixlyCorrectSet)
 {
     ::setenv("POSIXLY_CORRECT", "1", 1);
-    const auto parsed = ParseArguments({"5", "-q", "--output=f"});
+    const Result<CliOptions> parsed = ParseArguments({"5", "-q", "--output=f"});
     ::unsetenv("POSIXLY_CORRECT");
-    ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed)) << std::get<UsageError>(parsed).message;
-    EXPECT_EQ(std::get<CliOptions>(parsed), Quiet(5, "f"));
+    ASSERT_TRUE(parsed) << parsed.Error().Message();
+    EXPECT_EQ(*parsed, Quiet(5, "f"));
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 using namespace combinations;
-using detail::ProgressLine;
+using cli_internal::ProgressLine;
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <poll.h>
 
 using namespace combinations;
-using detail::PipeBytes;
-using detail::RunOptionsFor;
-using detail::RunOptionsForFile;
+using cli_internal::PipeBytes;
+using cli_internal::RunOptionsFor;
+using cli_internal::RunOptionsForFile;
 
 // Outputs that are not regular files, in a folder with a FIFO, a link to it, a folder and a
 // link to /dev/null.

@@ -1,6 +1,7 @@
 #include "enumeration/BlockRun.h"
 #include "reference/Reference.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/NoNewThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
-#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -51,6 +52,7 @@ public:
         passDue = true;
     }
     bool StopRequested() override { return stopAfterBlocks != 0 && blocks >= stopAfterBlocks; }
+    void Note(const Failure& failure) override { notes.push_back(failure); }
     const BlockRunOptions& Options() const { return m_options; }
 
     std::string text;
@@ -58,6 +60,7 @@ public:
     std::uint64_t lines = 0;
     std::uint64_t blocks = 0;
     std::uint64_t stopAfterBlocks = 0; // 0: never stop
+    std::vector<Failure> notes;
     bool passDue = false;
 
 private:
@@ -194,30 +197,6 @@ TEST_P(BlockRuns, ADiscardingSinkStoppedKeepsAnExactPrefix)
 INSTANTIATE_TEST_SUITE_P(PathsAndThreads, BlockRuns, testing::ValuesIn(Cases()),
                          [](const auto& row) { return Name(row.param); });
 
-// New threads that ask for more stack than the address space has cannot start.
-class NoNewThreads {
-public:
-    NoNewThreads()
-    {
-        pthread_getattr_default_np(&m_saved);
-        pthread_attr_t huge;
-        pthread_attr_init(&huge);
-        pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
-        pthread_setattr_default_np(&huge);
-        pthread_attr_destroy(&huge);
-    }
-    ~NoNewThreads()
-    {
-        pthread_setattr_default_np(&m_saved);
-        pthread_attr_destroy(&m_saved);
-    }
-    NoNewThreads(const NoNewThreads&) = delete;
-    NoNewThreads& operator=(const NoNewThreads&) = delete;
-
-private:
-    pthread_attr_t m_saved;
-};
-
 TEST(BlockRun, WorkersThatCannotStartLeaveTheWholeRunToTheCallingThread)
 {
     TextSink sink({8, KernelPath::Best, SmallBlocks});
@@ -228,6 +207,12 @@ TEST(BlockRun, WorkersThatCannotStartLeaveTheWholeRunToTheCallingThread)
         EXPECT_EQ(run.Run(sink), ListingIndex(12).Lines());
     }
     EXPECT_EQ(sink.text, ReferenceText(12));
+    // The sink is told, once, with the system's reason; the run itself writes nowhere.
+    ASSERT_EQ(sink.notes.size(), 1u);
+    EXPECT_EQ(sink.notes[0].stage, Stage::Thread);
+    EXPECT_NE(sink.notes[0].error, 0);
+    EXPECT_EQ(sink.notes[0].Message().rfind("a worker thread did not start: ", 0), 0u)
+        << sink.notes[0].Message();
 }
 
 // The nice value of each thread of this process, by thread id, as the kernel reports it.

@@ -192,10 +192,11 @@ TEST_P(NearlyFull, DecidesByTheFreeSpaceBeforeTheFirstByte)
         bool wrote = false;
         WriteOptions options;
         options.progress = [&](std::uint64_t) { wrote = true; };
-        const FileResult result = WriteWholeFile(file.string(), BytesContent(bytes), options);
+        const Result<> saved = WriteWholeFile(file.string(), BytesContent(bytes), options);
         if (row.fits)
-            return result ? 1 : 0;
-        const bool refused = result && result->stage == FileStage::Write && result->error == ENOSPC;
+            return saved ? 0 : 1;
+        const bool refused =
+            !saved && saved.Error().stage == Stage::Reserve && saved.Error().error == ENOSPC;
         return refused && !wrote ? 0 : 2;
     };
     const int status = row.inPlace ? normal_user::Run(save) : save();
@@ -281,20 +282,20 @@ TEST_P(Attributes, AreDecidedBeforeTheFirstByte)
     WriteOptions options;
     options.progress = [&](std::uint64_t) { wrote = true; };
     SetInjectedFaults(row.faults);
-    const FileResult result = WriteWholeFile(file.string(), BytesContent(bytes), options);
+    const Result<> saved = WriteWholeFile(file.string(), BytesContent(bytes), options);
     SetInjectedFaults(nullptr);
 
     if (row.error == 0) {
-        ASSERT_FALSE(result) << result->Reason();
+        ASSERT_TRUE(saved) << saved.Error().Message();
         EXPECT_TRUE(ReadAll(file) == bytes);
         EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"listing.txt"});
         if (row.exists) {
             EXPECT_EQ(InodeOf(file), inode) << "not rewritten in place";
         }
     } else {
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result->stage, FileStage::Create);
-        EXPECT_EQ(result->error, row.error) << result->Reason();
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.Error().stage, Stage::Open);
+        EXPECT_EQ(saved.Error().error, row.error) << saved.Error().Message();
         EXPECT_FALSE(wrote);
         EXPECT_EQ(FolderEntries(folder), before);
         if (row.exists) {
@@ -354,8 +355,8 @@ TEST_P(StickyFolder, ReplacesOnlyWhatItMayAndRewritesTheRestInPlace)
     const std::string bytes = Pattern(3 * KiB * KiB, 'A');
 
     const int status = normal_user::Run([&] {
-        const FileResult result = WriteWholeFile(file.string(), BytesContent(bytes));
-        return result ? 1 : 0;
+        const Result<> saved = WriteWholeFile(file.string(), BytesContent(bytes));
+        return saved ? 0 : 1;
     });
 
     ASSERT_NE(status, -1) << "could not run as a normal user";

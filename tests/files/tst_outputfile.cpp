@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -68,7 +69,7 @@ protected:
     fs::path m_dir;
 };
 
-FileResult Save(const fs::path& path, std::string_view bytes, const WriteOptions& options = {})
+Result<> Save(const fs::path& path, std::string_view bytes, const WriteOptions& options = {})
 {
     return WriteWholeFile(path.string(), BytesContent(bytes), options);
 }
@@ -100,7 +101,7 @@ TEST_P(WritesContent, ExactlyAndLeavesOnlyTheFile)
         EXPECT_GE(done, reported);
         reported = done;
     };
-    ASSERT_FALSE(Save(file, bytes, options));
+    ASSERT_TRUE(Save(file, bytes, options));
     EXPECT_TRUE(ReadAll(file) == bytes);
     EXPECT_EQ(reported, bytes.size());
     EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
@@ -122,11 +123,11 @@ TEST_F(OutputFileTest, WritesPiecesInTurnWithoutAKnownSize)
     WriteAll(file, "old");
     const std::string bytes = Pattern(70 * Megabyte + 7);
     OutputFile out;
-    ASSERT_FALSE(out.Open(file.string(), std::nullopt));
+    ASSERT_TRUE(out.Open(file.string(), std::nullopt));
     for (std::uint64_t at = 0; at < bytes.size(); at += 3 * Megabyte + 1)
-        ASSERT_FALSE(out.Write(std::string_view(bytes).substr(at, 3 * Megabyte + 1)));
+        ASSERT_TRUE(out.Write(std::string_view(bytes).substr(at, 3 * Megabyte + 1)));
     EXPECT_EQ(ReadAll(file), "old"); // until the commit
-    ASSERT_FALSE(out.Commit());
+    ASSERT_TRUE(out.Commit());
     EXPECT_TRUE(ReadAll(file) == bytes);
     EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
 }
@@ -134,6 +135,7 @@ TEST_F(OutputFileTest, WritesPiecesInTurnWithoutAKnownSize)
 struct Refusal {
     const char* name;
     int error;
+    const char* reason = nullptr; // the system's for `error` without one
 };
 
 void PrintTo(const Refusal& row, std::ostream* out)
@@ -184,20 +186,24 @@ TEST_P(Refuses, BeforeWritingAndChangesNothing)
     }
     const std::vector<std::string> before = Entries();
 
-    const FileResult result = Save(target, "new content");
+    const Result<> saved = Save(target, "new content");
 
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->stage, FileStage::Create);
-    EXPECT_EQ(result->error, GetParam().error) << result->Reason();
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.Error().stage, Stage::Open);
+    EXPECT_EQ(saved.Error().error, GetParam().error) << saved.Error().Message();
+    EXPECT_EQ(saved.Error().Message(),
+              GetParam().reason != nullptr ? GetParam().reason : std::strerror(GetParam().error));
     EXPECT_EQ(Entries(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, Refuses,
     testing::Values(Refusal{"empty_name", ENOENT}, Refusal{"missing_folder", ENOENT},
-                    Refusal{"directory", EISDIR}, Refusal{"fifo_without_reader", NotRegularFile},
-                    Refusal{"link_to_a_fifo", NotRegularFile}, Refusal{"socket", NotRegularFile},
-                    Refusal{"standard_output_as_a_pipe", NotRegularFile},
+                    Refusal{"directory", EISDIR},
+                    Refusal{"fifo_without_reader", 0, NotRegularFileReason},
+                    Refusal{"link_to_a_fifo", 0, NotRegularFileReason},
+                    Refusal{"socket", 0, NotRegularFileReason},
+                    Refusal{"standard_output_as_a_pipe", 0, NotRegularFileReason},
                     Refusal{"link_loop", ELOOP}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -235,13 +241,13 @@ TEST_P(OpenHereName, IsRefusedHoweverItIsSpelt)
     const fs::path folder = fs::current_path();
     if (GetParam().fromDev)
         fs::current_path("/dev");
-    const FileResult result = Save(path, "new content");
+    const Result<> saved = Save(path, "new content");
     fs::current_path(folder);
     ::close(fd);
 
-    ASSERT_TRUE(result) << path;
-    EXPECT_EQ(result->stage, FileStage::Create);
-    EXPECT_EQ(result->error, OpenHere) << result->Reason();
+    ASSERT_FALSE(saved) << path;
+    EXPECT_EQ(saved.Error().stage, Stage::Open);
+    EXPECT_EQ(saved.Error().Message(), OpenHereReason);
     EXPECT_EQ(ReadAll(file), "before\n");
     EXPECT_EQ(StatOf(file).st_ino, inode);
     EXPECT_EQ(Entries(), std::vector<std::string>{"log.txt"});
@@ -268,8 +274,8 @@ TEST_F(OutputFileTest, WritesThroughLinksToTheirTarget)
     fs::create_symlink(m_dir / "first", m_dir / "second"); // absolute, to a link
     fs::create_symlink("real/new", m_dir / "dangling");
 
-    ASSERT_FALSE(Save(m_dir / "second", "through two links"));
-    ASSERT_FALSE(Save(m_dir / "dangling", "made where it points"));
+    ASSERT_TRUE(Save(m_dir / "second", "through two links"));
+    ASSERT_TRUE(Save(m_dir / "dangling", "made where it points"));
 
     EXPECT_TRUE(fs::is_symlink(m_dir / "first"));
     EXPECT_TRUE(fs::is_symlink(m_dir / "second"));
@@ -285,7 +291,7 @@ TEST_F(OutputFileTest, NamesOfTheLongestLengthsWork)
         for (std::size_t length : {std::size_t{249}, std::size_t{254}, std::size_t{255}}) {
             const fs::path file = m_dir / std::string(length, 'n');
             WriteAll(file, "old");
-            EXPECT_FALSE(Save(file, "new")) << length << " with faults '" << faults << "'";
+            EXPECT_TRUE(Save(file, "new")) << length << " with faults '" << faults << "'";
             EXPECT_EQ(ReadAll(file), "new");
             fs::remove(file);
         }
@@ -300,13 +306,13 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask)
     // Writable by the owner, or this run could not write it unless it is root.
     const mode_t kept = normal_user::IsRoot() ? 0444 : 0604;
     ASSERT_EQ(::chmod(file.c_str(), kept), 0);
-    ASSERT_FALSE(Save(file, "new"));
+    ASSERT_TRUE(Save(file, "new"));
     EXPECT_EQ(StatOf(file).st_mode & 07777, kept);
 
     const mode_t mask = ::umask(027);
-    const FileResult created = Save(m_dir / "new", "new");
+    const Result<> created = Save(m_dir / "new", "new");
     ::umask(mask);
-    ASSERT_FALSE(created);
+    ASSERT_TRUE(created);
     EXPECT_EQ(StatOf(m_dir / "new").st_mode & 07777, 0640U);
 }
 
@@ -318,7 +324,7 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsOwnerAndGroup)
     WriteAll(file, "old");
     ASSERT_EQ(::chown(file.c_str(), normal_user::Nobody, normal_user::Nobody), 0);
     ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
-    ASSERT_FALSE(Save(file, "new"));
+    ASSERT_TRUE(Save(file, "new"));
     const struct stat info = StatOf(file);
     EXPECT_EQ(info.st_uid, normal_user::Nobody);
     EXPECT_EQ(info.st_gid, normal_user::Nobody);
@@ -332,8 +338,9 @@ TEST_F(OutputFileTest, AFileTheUserMayNotWriteIsRefused)
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(m_dir.c_str(), 0777), 0); // the folder is the user's to write
     const int status = normal_user::Run([&] {
-        const FileResult result = Save(file, "new");
-        return result && result->stage == FileStage::Create && result->error == EACCES ? 0 : 1;
+        const Result<> saved = Save(file, "new");
+        return !saved && saved.Error().stage == Stage::Open && saved.Error().error == EACCES ? 0
+                                                                                             : 1;
     });
     ASSERT_NE(status, -1) << "could not run as a normal user";
     EXPECT_EQ(status, 0);
@@ -370,7 +377,7 @@ TEST_F(InPlaceTest, RewritesTheFileItself)
         WriteCancel cancel;
         WriteOptions options;
         options.cancel = &cancel;
-        return !Save(m_file, bytes, options) && cancel.Committed() && !cancel.Cancel() ? 0 : 1;
+        return Save(m_file, bytes, options) && cancel.Committed() && !cancel.Cancel() ? 0 : 1;
     });
     ASSERT_NE(status, -1) << "could not run as a normal user";
     EXPECT_EQ(status, 0);
@@ -384,8 +391,9 @@ TEST_F(InPlaceTest, ADiskWithoutRoomLeavesTheOldContent)
 {
     const int status = normal_user::Run([&] {
         SetInjectedFaults("fallocate");
-        const FileResult result = Save(m_file, std::string(5000, 'n'));
-        return result && result->stage == FileStage::Write && result->error == ENOSPC ? 0 : 1;
+        const Result<> saved = Save(m_file, std::string(5000, 'n'));
+        return !saved && saved.Error().stage == Stage::Reserve && saved.Error().error == ENOSPC ? 0
+                                                                                                : 1;
     });
     ASSERT_NE(status, -1) << "could not run as a normal user";
     EXPECT_EQ(status, 0);
@@ -396,8 +404,8 @@ TEST_F(InPlaceTest, AFailedRewriteGivesBackTheSpaceItReserved)
 {
     const int status = normal_user::Run([&] {
         SetInjectedFaults("write");
-        const FileResult result = Save(m_file, Pattern(41 * Megabyte));
-        return result && result->stage == FileStage::Write ? 0 : 1;
+        const Result<> saved = Save(m_file, Pattern(41 * Megabyte));
+        return !saved && saved.Error().stage == Stage::Write ? 0 : 1;
     });
     ASSERT_NE(status, -1) << "could not run as a normal user";
     EXPECT_EQ(status, 0);
@@ -420,19 +428,20 @@ TEST_F(InPlaceTest, ASecondRewriteIsRefusedBeforeAByteWhileTheFirstGoesOn)
     if (first == 0) {
         ::_exit(normal_user::Run([&] {
             OutputFile file;
-            const char opened = open(file) || !file.InPlace() ? 'n' : 'y';
+            const char opened = !open(file) || !file.InPlace() ? 'n' : 'y';
             char next = 0;
             if (::write(ready[1], &opened, 1) != 1 || opened != 'y' || ::read(go[0], &next, 1) != 1)
                 return 1;
-            return file.Write(bytes) || file.Commit() ? 2 : 0;
+            return !file.Write(bytes) || !file.Commit() ? 2 : 0;
         }));
     }
     char opened = 0;
     ASSERT_EQ(::read(ready[0], &opened, 1), 1);
     const int second = normal_user::Run([&] {
         OutputFile file;
-        const FileResult refused = open(file);
-        return refused && refused->stage == FileStage::Create && refused->error == BeingRewritten &&
+        const Result<> refused = open(file);
+        return !refused && refused.Error().stage == Stage::Open &&
+                       refused.Error().Message() == BeingRewrittenReason &&
                        ReadAll(m_file) == std::string(3000, 'o')
                    ? 0
                    : 1;
@@ -444,7 +453,7 @@ TEST_F(InPlaceTest, ASecondRewriteIsRefusedBeforeAByteWhileTheFirstGoesOn)
         ::close(fd);
     const int third = normal_user::Run([&] {
         OutputFile file;
-        return open(file) ? 1 : 0;
+        return open(file) ? 0 : 1;
     });
 
     EXPECT_EQ(opened, 'y') << "the first rewrite could not start";
@@ -483,10 +492,11 @@ TEST_P(AFileSizeLimit, FailsTheWriteAndKeepsTheOldFile)
         SetInjectedFaults(GetParam().faults);
         OutputFile out;
         const auto size = GetParam().knownSize ? std::optional(bytes.size()) : std::nullopt;
-        FileResult result = out.Open(file.string(), size);
-        if (!GetParam().knownSize && !result)
-            result = out.Write(bytes);
-        return result && result->stage == FileStage::Write && result->error == EFBIG ? 0 : 1;
+        Result<> written = out.Open(file.string(), size);
+        if (!GetParam().knownSize && written)
+            written = out.Write(bytes);
+        const Stage stage = GetParam().knownSize ? Stage::Reserve : Stage::Write;
+        return !written && written.Error().stage == stage && written.Error().error == EFBIG ? 0 : 1;
     });
     ASSERT_NE(status, -1) << "the process did not end by itself (SIGXFSZ?)";
     EXPECT_EQ(status, 0) << "not refused with EFBIG";
@@ -505,6 +515,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AFileSizeLimit,
 struct Fault {
     const char* name;
     const char* faults;
+    Stage stage;
     int error;
 };
 
@@ -520,22 +531,25 @@ TEST_P(AFault, KeepsTheOldFileAndLeavesNothingBehind)
     const fs::path file = m_dir / "listing.txt";
     WriteAll(file, "the old listing");
     SetInjectedFaults(GetParam().faults);
-    const FileResult result = Save(file, Pattern(3 * Megabyte));
+    const Result<> saved = Save(file, Pattern(3 * Megabyte));
     SetInjectedFaults(nullptr);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->stage, FileStage::Write);
-    EXPECT_EQ(result->error, GetParam().error) << result->Reason();
+    // The stage and the system's reason come through to the message.
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.Error().stage, GetParam().stage);
+    EXPECT_EQ(saved.Error().error, GetParam().error);
+    EXPECT_EQ(saved.Error().Message(), std::strerror(GetParam().error));
     EXPECT_EQ(ReadAll(file), "the old listing");
     EXPECT_EQ(Entries(), std::vector<std::string>{"listing.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Injected, AFault,
-    testing::Values(Fault{"failed_sync", "fdatasync", EIO},
-                    Fault{"failed_sync_named_temporary", "fdatasync,tmpfile", EIO},
-                    Fault{"full_disk_on_write", "write", ENOSPC},
-                    Fault{"full_disk_on_write_named_temporary", "write,tmpfile", ENOSPC},
-                    Fault{"no_room_to_reserve", "fallocate", ENOSPC}),
+    testing::Values(Fault{"failed_sync", "fdatasync", Stage::Sync, EIO},
+                    Fault{"failed_sync_named_temporary", "fdatasync,tmpfile", Stage::Sync, EIO},
+                    Fault{"full_disk_on_write", "write", Stage::Write, ENOSPC},
+                    Fault{"full_disk_on_write_named_temporary", "write,tmpfile", Stage::Write,
+                          ENOSPC},
+                    Fault{"no_room_to_reserve", "fallocate", Stage::Reserve, ENOSPC}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A cancel is truthful at every stage: before the commit it keeps the old file and leaves
@@ -576,16 +590,17 @@ TEST_P(ACancel, IsTruthfulAtEveryStage)
             refused = !cancel.Cancel();
         });
     }
-    const FileResult result = Save(file, bytes, options);
+    const Result<> saved = Save(file, bytes, options);
     if (late.joinable())
         late.join();
     SetInjectedFaults(nullptr);
     if (GetParam().cancelled) {
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result->stage, FileStage::Cancelled);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.Error().stage, Stage::Cancel);
+        EXPECT_EQ(saved.Error().Message(), "cancelled");
         EXPECT_EQ(ReadAll(file), "the old listing");
     } else {
-        EXPECT_FALSE(result) << result->Reason();
+        EXPECT_TRUE(saved) << saved.Error().Message();
         EXPECT_TRUE(refused);
         EXPECT_TRUE(ReadAll(file) == bytes);
     }

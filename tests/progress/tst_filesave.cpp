@@ -295,7 +295,10 @@ void FileSaveTest::failedSyncKeepsOldFile()
     const QByteArray oldContent("the old listing\r\n");
     WriteFile(path, oldContent);
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Saving .*listing.txt failed: "));
+    // The log has the system's reason for the failed sync.
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Saving .*listing.txt failed: " +
+                                            QRegularExpression::escape(std::strerror(EIO)) + "$"));
     SetInjectedFaults(faults.constData());
     const std::optional<QString> error = SaveError(path, std::string(3 * Megabyte, 'n'));
     SetInjectedFaults(nullptr);

@@ -4,11 +4,16 @@
 #include "search/ByteSearch.h"
 #include "search/ListingSearch.h"
 #include "search/TextScan.h"
+#include "tests/support/NoNewThreads.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <random>
 #include <sstream>
@@ -97,6 +102,25 @@ void ExpectSame(const SearchResult& got, const SearchResult& expected, const std
     }
 }
 
+// The search as most tests drive it, where every search runs to its result (none fails).
+class Search {
+public:
+    explicit Search(const ComputedListing& listing) : m_search(listing) {}
+
+    SearchResult
+    Find(const SearchRequest& request,
+         const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {},
+         const std::atomic<bool>* cancel = nullptr) const
+    {
+        const Result<SearchResult> ran = m_search.Find(request, progress, cancel);
+        EXPECT_TRUE(ran) << ran.Error().Message();
+        return ran ? *ran : SearchResult{};
+    }
+
+private:
+    ListingSearch m_search;
+};
+
 std::string Printable(std::string_view s)
 {
     std::string out;
@@ -146,7 +170,7 @@ TEST(ListingSearch, FindsWhatTheWholeTextHolds)
 {
     const WholeListing fixture(11);
     const std::string& text = fixture.text;
-    const ListingSearch search(fixture.listing);
+    const Search search(fixture.listing);
     const std::string report = FormatElapsed(1234);
     const std::vector<std::string> needles{
         "(abcdefghijk)", // the first line, ranked
@@ -199,7 +223,7 @@ TEST(ListingSearch, FindsAMatchAcrossTheEdgeOfTwoChunks)
 {
     const WholeListing fixture(12);
     const std::string& text = fixture.text;
-    const ListingSearch search(fixture.listing);
+    const Search search(fixture.listing);
     const std::size_t c = TextScan::ChunkBytes;
 
     const std::uint64_t from = 1000;
@@ -223,7 +247,7 @@ TEST(ListingSearch, FindsAWholeLineWhereItStands)
     ComputedListing listing(16);
     listing.SetReached(listing.Index().Lines());
     const ListingIndex& index = listing.Index();
-    const ListingSearch search(listing);
+    const Search search(listing);
     const std::uint64_t k = index.Lines() / 3;
     const std::string line = index.Line(k);
     const std::uint64_t at = index.Offset(k);
@@ -257,7 +281,7 @@ TEST(ListingSearch, FindsOnlyWhatTheRunHasReached)
 {
     ComputedListing listing(10);
     listing.SetReached(100);
-    const ListingSearch search(listing);
+    const Search search(listing);
     const std::string reached = listing.Index().Line(99);
     const std::string later = listing.Index().Line(100);
     EXPECT_EQ(search.Find({reached, 0, SearchDirection::Forward, true, 2}).status, Status::Found);
@@ -293,7 +317,7 @@ TEST(ListingSearch, EndsSoonOnceCancelled)
 {
     ComputedListing listing(20);
     listing.SetReached(listing.Index().Lines());
-    const ListingSearch search(listing);
+    const Search search(listing);
     const SearchRequest request{"(b)", 0, SearchDirection::Forward, true, 1};
 
     std::atomic<bool> cancel{true};
@@ -330,33 +354,56 @@ TEST(ListingSearch, EndsSoonOnceCancelled)
     EXPECT_EQ(got.status, Status::Cancelled);
 }
 
-// Memory that runs out while the helper threads start, after some of them have: the search
-// goes on with those that did. (Where the failing allocation is one of the reading's, the
-// search ends with std::bad_alloc, as it says.)
-TEST(ListingSearch, GoesOnWithTheThreadsThatStartedWhereMemoryRunsOut)
-{
-    const WholeListing fixture(11);
-    const ListingSearch search(fixture.listing);
+// A search of a text that stands across chunks, on four threads.
+class FourThreads : public testing::Test {
+protected:
+    const WholeListing fixture{11};
+    const ListingSearch search{fixture.listing};
+    const Search ran{fixture.listing};
     const std::string needle = "jk)\r\n((";
     const SearchRequest request{needle, 5, SearchDirection::Forward, false, 4};
     const SearchResult expected = Expected(fixture.text, request);
+};
+
+// Memory that runs out while the helper threads start, after some of them have: the search
+// goes on with those that did. (Where the failing allocation is one of the reading's, the
+// search fails, as it says, with ENOMEM and no exception.)
+TEST_F(FourThreads, GoesOnWithTheThreadsThatStartedWhereMemoryRunsOut)
+{
     ASSERT_EQ(expected.status, Status::Found);
     int found = 0;
     for (int at = 1; at <= 8; ++at) {
-        SearchResult got;
-        bool threw = false;
         t_smallAllocations = 0;
         t_failAt = at;
-        try {
-            got = search.Find(request);
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
+        const Result<SearchResult> got = search.Find(request);
         t_failAt = 0;
-        if (!threw) {
+        const std::string what = "small allocation " + std::to_string(at) + " failing";
+        if (got) {
             ++found;
-            ExpectSame(got, expected, "small allocation " + std::to_string(at) + " failing");
+            ExpectSame(*got, expected, what);
+        } else {
+            EXPECT_EQ(got.Error().stage, Stage::Search) << what;
+            EXPECT_EQ(got.Error().error, ENOMEM) << what;
+            EXPECT_EQ(got.Error().Message(), std::strerror(ENOMEM)) << what;
         }
     }
     EXPECT_GE(found, 4);
+}
+
+// Helper threads that cannot start leave their part to the calling thread, and the caller is
+// told so in the result (the search itself writes nowhere).
+TEST_F(FourThreads, TellsItsCallerOfAThreadThatDidNotStart)
+{
+    SearchResult got;
+    {
+        const NoNewThreads guard;
+        got = ran.Find(request);
+    }
+    ExpectSame(got, expected, "no helper thread");
+    ASSERT_EQ(got.notes.size(), 1u);
+    EXPECT_EQ(got.notes[0].stage, Stage::Thread);
+    EXPECT_NE(got.notes[0].error, 0);
+    EXPECT_EQ(got.notes[0].Message().rfind("a search thread did not start: ", 0), 0u)
+        << got.notes[0].Message();
+    EXPECT_TRUE(ran.Find(request).notes.empty());
 }

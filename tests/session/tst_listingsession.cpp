@@ -1,11 +1,16 @@
+#include "base/Cores.h"
+#include "index/Count.h"
 #include "reference/Reference.h"
 #include "session/ListingSession.h"
+#include "tests/support/NoNewThreads.h"
 #include "text/CodePage1251.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,23 +65,32 @@ struct Host : RunHost {
         if (atPrompt)
             atPrompt();
     }
+    void Note(const Failure& failure) override { notes.push_back(failure); }
 
     int passes = 0;
     int prompts = 0;
     std::vector<std::string> shortfalls;
+    std::vector<Failure> notes;
     std::function<void()> duringRun;
     std::function<void()> atPrompt;
 };
 
 struct Finder : FindHost {
-    SearchResult Find(const ListingSearch& search, const SearchRequest& request,
-                      std::atomic<bool>& cancel) override
+    Result<SearchResult> Find(const ListingSearch& search, const SearchRequest& request,
+                              std::atomic<bool>& cancel) override
     {
         if (during)
             during();
-        return search.Find(request, {}, &cancel);
+        if (fails)
+            return *fails;
+        Result<SearchResult> found = search.Find(request, {}, &cancel);
+        if (found && note)
+            found->notes.push_back(*note);
+        return found;
     }
     std::function<void()> during;
+    std::optional<Failure> fails; // returned in place of the search's result
+    std::optional<Failure> note;  // added to the search's result
 };
 
 std::string Read(const FileContent& content)
@@ -124,6 +138,25 @@ TEST_F(SessionTest, GoRunsThenOffersTheSave)
     EXPECT_EQ(recorder.told, (std::vector<std::string>{"running", "started", "reset", "grew",
                                                        "completed", "idle"}));
     EXPECT_DOUBLE_EQ(recorder.lastPercent, 100.0);
+}
+
+// Workers that cannot start leave the run to the calling thread: the run goes on to its end,
+// and the host hears why, once, from the system.
+TEST_F(SessionTest, ARunTellsItsHostWhatItWentOnWithout)
+{
+    if (UsableCores() < 3)
+        GTEST_SKIP() << "a run takes no workers on fewer than three cores";
+    Count sixteen(16);
+    {
+        const NoNewThreads guard;
+        session.Go(sixteen, host);
+    }
+    EXPECT_TRUE(host.shortfalls.empty());
+    EXPECT_EQ(static_cast<double>(session.Count()), ExpectedLines(16) + 1);
+    ASSERT_EQ(host.notes.size(), 1u);
+    EXPECT_EQ(host.notes[0].stage, Stage::Thread);
+    EXPECT_EQ(host.notes[0].Message().rfind("a worker thread did not start: ", 0), 0u)
+        << host.notes[0].Message();
 }
 
 // A count above the limit is refused before anything changes: no run, no prompt.
@@ -360,6 +393,60 @@ TEST_F(SessionTest, FindsAndGoesToLines)
     EXPECT_EQ(session.GoToLine(11, 10), std::nullopt);
     EXPECT_EQ(session.GoToLine(0, 10), std::nullopt);
     EXPECT_EQ(session.GoToLine(2, 9), std::nullopt); // the listing changed since it was asked
+}
+
+// A search that comes back failed ran short: of memory when the system said no more than
+// ENOMEM, else of a resource in the system's words, which also go to the log.
+struct FailedSearchCase {
+    int error;
+    const char* reason;
+    const char* text;
+    const char* logged;
+};
+
+class FailedSearch : public SessionTest, public ::testing::WithParamInterface<FailedSearchCase> {};
+
+TEST_P(FailedSearch, RunsShortAsItsFailureSays)
+{
+    const FailedSearchCase& c = GetParam();
+    Count four(4);
+    session.Go(four, host);
+    Finder finder;
+    finder.fails = Failure{Stage::Thread, c.error, c.reason};
+    SearchRequest request;
+    request.needle = "(ab";
+    const FindOutcome outcome = session.Find(request, finder);
+    ASSERT_TRUE(outcome.shortage.has_value());
+    EXPECT_EQ(outcome.shortage->text, c.text);
+    EXPECT_EQ(outcome.shortage->reason, c.logged);
+    EXPECT_EQ(session.State(), SessionState::Idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedSearch,
+    ::testing::Values(
+        FailedSearchCase{ENOMEM, "", "не хватило памяти", ""},
+        FailedSearchCase{EAGAIN, "a worker thread did not start: Resource temporarily unavailable",
+                         "системе не хватило ресурсов (a worker thread did not start: Resource "
+                         "temporarily unavailable)",
+                         "a worker thread did not start: Resource temporarily unavailable"},
+        FailedSearchCase{EMFILE, "", "системе не хватило ресурсов (Too many open files)",
+                         "Too many open files"}));
+
+// What a search went on without comes back with its result, for the window to tell.
+TEST_F(SessionTest, ASearchsNotesComeWithItsResult)
+{
+    Count four(4);
+    session.Go(four, host);
+    Finder finder;
+    finder.note = Failure{Stage::Thread, EAGAIN, "a search thread did not start"};
+    SearchRequest request;
+    request.needle = "(a(b(cd)))";
+    const FindOutcome outcome = session.Find(request, finder);
+    EXPECT_FALSE(outcome.shortage.has_value());
+    EXPECT_EQ(outcome.result.status, SearchResult::Status::Found);
+    ASSERT_EQ(outcome.result.notes.size(), 1u);
+    EXPECT_EQ(outcome.result.notes[0].Message(), "a search thread did not start");
 }
 
 // The listing as a run fills it: the lines reached, no further than the run's, then one report

@@ -1,4 +1,4 @@
-#include "index/CountText.h"
+#include "text/CountText.h"
 
 namespace combinations {
 

@@ -1,4 +1,4 @@
-#include "index/CountText.h"
+#include "text/CountText.h"
 
 #include <gtest/gtest.h>
 
