@@ -299,6 +299,26 @@ count() {
 prompt_regex='Хотите сохранить все комбинации\?'
 prompted() { heard "$1" "$2" "$prompt_regex"; }
 
+# listing_of N [SECONDS]: from the listing, N letters run with Go (the save prompt within
+# SECONDS, 60 by default), the prompt cancelled, and back into the listing.
+listing_of() {
+    key shift+Tab shift+Tab # to Go
+    quiet 0.5
+    count "$1"
+    key space
+    prompted "$task_mark" "${2:-60}"
+    quiet 0.5
+    local m
+    m=$(mark)
+    key Escape
+    heard "$m" 10 "$go_button"
+    m=$(mark)
+    key Tab Tab
+    heard "$m" 10 '^Комбинации read only text\.$'
+    quiet 0.5
+}
+
+
 task "N = 4: Go, the save prompt cancelled, into the listing"
 count 4
 key space
@@ -332,20 +352,9 @@ report
 tail -n +"$((s + 1))" "$spoken" | grep -v '^$' | sed 's/^/   say-all spoke: /'
 
 task "N = 10: say-all from line 6,000 reads every line to the report line"
-key shift+Tab shift+Tab # to Go
-quiet 0.5
-count 10
-key space
-prompted "$task_mark" 60
-quiet 0.5
-m=$(mark)
-key Escape
-heard "$m" 10 "$go_button"
-m=$(mark)
-key Tab Tab
-heard "$m" 10 '^Комбинации read only text\.$'
-quiet 0.5
+listing_of 10
 from=6000
+m=$(mark)
 key ctrl+g
 heard "$m" 10 '^Номер строки \(от 1 до [^)]+\):( text\.)?$'
 quiet 0.5
@@ -367,19 +376,8 @@ echo "   $result, in $(($(now_ms) - start)) ms"
 quiet 0.5
 
 task "N = 20: every Page Up and every Up speaks a line"
-key shift+Tab shift+Tab # to Go
+listing_of 20 120
 quiet 0.5
-count 20
-key space
-prompted "$task_mark" 120
-quiet 0.5
-m=$(mark)
-key Escape
-heard "$m" 10 "$go_button"
-m=$(mark)
-key Tab Tab
-heard "$m" 10 '^Комбинации read only text\.$'
-quiet 1
 line_regex='t\)+$' # a line of 20 letters ends in "t)", Orca may count the repeated brackets
 for press in Prior Prior Prior Prior Prior Prior Prior Prior Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up; do
     m=$(mark)
@@ -657,19 +655,7 @@ echo "   KP_9: $next"
 report
 
 task "N = 12: Find, then F3: what is unselected is the old match"
-key shift+Tab shift+Tab # to Go
-quiet 0.5
-count 12
-key space
-prompted "$task_mark" 60
-quiet 0.5
-m=$(mark)
-key Escape
-heard "$m" 10 "$go_button"
-m=$(mark)
-key Tab Tab
-heard "$m" 10 '^Комбинации read only text\.$'
-quiet 0.5
+listing_of 12
 key ctrl+Home
 quiet 0.5
 m=$(mark)
