@@ -39,10 +39,12 @@ unsigned AvailableCores() noexcept
 
 unsigned ThreadsFor(const ListingIndex& index, const BlockRunOptions& options)
 {
-    // The calling thread gets a core of its own, and the workers the rest: every block goes
-    // through it, so a worker that took its core would hold up every other. (With two cores,
-    // one worker beside it would be no faster than the calling thread alone.)
-    const unsigned threads = options.threads != 0 ? options.threads : AvailableCores() - 1;
+    // A sink that discards takes a block in no time, so the calling thread does little but
+    // wait for the next one: it gets a core of its own, and the workers the rest.
+    const unsigned cores = AvailableCores();
+    const unsigned threads = options.threads != 0   ? options.threads
+                             : options.discardsText ? cores - 1
+                                                    : cores;
     if (threads < 2 || index.LetterCount() > ParallelLetters ||
         index.TextBytes() < ParallelBlocksFrom * options.blockBytes)
         return 0;
