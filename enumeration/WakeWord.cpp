@@ -4,6 +4,7 @@
 #include <climits>
 
 #include <linux/futex.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -54,14 +55,17 @@ void WakeWord::Set(std::uint32_t value) noexcept
         FutexWakeAll(m_value);
 }
 
-bool WakeWord::WaitFor(std::uint32_t value, std::uint32_t stopped) noexcept
+bool WakeWord::WaitFor(std::uint32_t value, std::uint32_t stopped, bool yieldCore) noexcept
 {
     std::uint32_t v = Load();
     if (v == value || v == stopped)
         return v == value;
     const auto start = std::chrono::steady_clock::now();
     for (unsigned looks = 1;; ++looks) {
-        Pause();
+        if (yieldCore)
+            sched_yield();
+        else
+            Pause();
         v = Load();
         if (v == value || v == stopped)
             return v == value;
