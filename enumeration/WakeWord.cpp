@@ -69,8 +69,9 @@ bool WakeWord::WaitFor(std::uint32_t value, std::uint32_t stopped, bool yieldCor
         v = Load();
         if (v == value || v == stopped)
             return v == value;
-        // The clock is read now and then: it costs more than a look at the word.
-        if (looks % 32 == 0 && std::chrono::steady_clock::now() - start > SpinTime)
+        // The clock costs more than a look at the word, so a spin reads it now and then; a
+        // yield may have let another thread run for long, so it is read after each.
+        if ((yieldCore || looks % 32 == 0) && std::chrono::steady_clock::now() - start > SpinTime)
             break;
     }
     for (;;) {
