@@ -26,13 +26,22 @@ namespace {
 // blocks is over before they would start.
 constexpr std::uint32_t ParallelLetters = 38;
 constexpr std::uint64_t ParallelBlocksFrom = 8;
+// Measured on 2 to 15 cores into /dev/null: below 8, the workers on every core were faster
+// (by a third on 3 cores); from 8 on, one core fewer was as fast, without a system call in
+// the calling thread's waits.
+constexpr unsigned OwnCoreFrom = 8;
 
 unsigned ThreadsFor(const ListingIndex& index, const BlockRunOptions& options)
 {
-    // The calling thread gets a core of its own, and the workers the rest: every block goes
-    // through it, so a worker that took its core would hold up every other. (With two cores,
-    // one worker beside it would be no faster than the calling thread alone.)
-    const unsigned threads = options.threads != 0 ? options.threads : UsableCores() - 1;
+    // Every block goes through the calling thread. A sink that discards takes a block in no
+    // time, so the calling thread does little but wait for the next one; from OwnCoreFrom
+    // cores on, one core less for the workers costs little, whatever the sink. There the
+    // calling thread gets a core of its own, and the workers the rest; with fewer, every
+    // core computes and the calling thread shares one (see ParallelBlocks' sharesCores).
+    const unsigned cores = UsableCores();
+    const unsigned threads = options.threads != 0                           ? options.threads
+                             : options.discardsText || cores >= OwnCoreFrom ? cores - 1
+                                                                            : cores;
     if (threads < 2 || index.LetterCount() > ParallelLetters ||
         index.TextBytes() < ParallelBlocksFrom * options.blockBytes)
         return 0;
@@ -58,9 +67,9 @@ BlockRun::BlockRun(std::int32_t count, const BlockRunOptions& asked)
     const BlockRunOptions options = Normalised(asked);
     const unsigned workers = ThreadsFor(m_index, options);
     if (workers != 0) {
-        m_parallel = std::make_unique<ParallelBlocks>(m_index, m_templates, workers, options.path,
-                                                      options.blockBytes, options.discardsText,
-                                                      options.workerNiceness);
+        m_parallel = std::make_unique<ParallelBlocks>(
+            m_index, m_templates, workers, options.path, options.blockBytes, options.discardsText,
+            options.workerNiceness, workers + 1 > UsableCores());
     }
     m_buffer.reset(new char[m_capacity]);
 }

@@ -11,9 +11,10 @@ namespace combinations {
 
 // How a run in blocks goes.
 struct BlockRunOptions {
-    // Threads that compute lines; 0 takes one for each core the process may run on but one,
-    // which the calling thread keeps. Runs too small to share, runs on more letters than the
-    // workers handle, and fewer than two such threads, use the calling thread alone.
+    // Threads that compute lines; 0 takes one for each core the process may run on (but one,
+    // which the calling thread keeps, from 8 cores on and for a sink that discards). Runs too
+    // small to share, and runs on more letters than the workers handle, use the calling thread
+    // alone.
     unsigned threads = 0;
     KernelPath path = KernelPath::Best;
     // About this many bytes of text a block.

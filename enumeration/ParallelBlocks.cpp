@@ -31,8 +31,9 @@ void GiveWay(int by) noexcept
 
 ParallelBlocks::ParallelBlocks(const ListingIndex& index, const SubtreeTemplates& templates,
                                unsigned workers, KernelPath path, std::size_t blockBytes,
-                               bool discardsText, int workerNiceness)
-    : m_blockBytes(blockBytes), m_pieceCapacity(0), m_workerNiceness(workerNiceness)
+                               bool discardsText, int workerNiceness, bool sharesCores)
+    : m_blockBytes(blockBytes), m_pieceCapacity(0), m_workerNiceness(workerNiceness),
+      m_sharesCores(sharesCores)
 {
     m_chunks = (index.TextBytes() + blockBytes - 1) / blockBytes;
     if (workers > m_chunks)
@@ -84,7 +85,7 @@ void ParallelBlocks::Work(LineKernel& kernel)
         if (chunk >= m_chunks)
             return;
         Slot& slot = m_slots[chunk % m_slotCount];
-        if (!slot.freeFor.WaitFor(Tag(chunk), Stopped))
+        if (!slot.freeFor.WaitFor(Tag(chunk), Stopped, m_sharesCores))
             return;
         slot.error = nullptr;
         try {
@@ -136,7 +137,7 @@ bool ParallelBlocks::Run(BlockSink& sink, std::uint64_t& delivered)
 
     for (std::uint64_t chunk = 0; chunk < m_chunks; ++chunk) {
         Slot& slot = m_slots[chunk % m_slotCount];
-        slot.filled.WaitFor(Tag(chunk) + 1, Stopped);
+        slot.filled.WaitFor(Tag(chunk) + 1, Stopped, m_sharesCores);
         if (slot.error)
             std::rethrow_exception(slot.error);
         if (slot.lines != 0) {

@@ -24,7 +24,7 @@ public:
     // Takes every buffer and kernel up front; starts no thread yet.
     ParallelBlocks(const ListingIndex& index, const SubtreeTemplates& templates, unsigned workers,
                    KernelPath path, std::size_t blockBytes, bool discardsText = false,
-                   int workerNiceness = 0);
+                   int workerNiceness = 0, bool sharesCores = false);
     ~ParallelBlocks();
     ParallelBlocks(const ParallelBlocks&) = delete;
     ParallelBlocks& operator=(const ParallelBlocks&) = delete;
@@ -61,6 +61,7 @@ private:
     std::size_t m_capacity;
     std::size_t m_pieceCapacity; // with discardsText, else 0
     int m_workerNiceness;
+    bool m_sharesCores; // more threads than cores: waits give the core away
     std::uint64_t m_chunks;
     std::vector<std::unique_ptr<LineKernel>> m_kernels;
     std::unique_ptr<Slot[]> m_slots;

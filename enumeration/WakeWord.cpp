@@ -4,6 +4,7 @@
 #include <climits>
 
 #include <linux/futex.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -54,19 +55,23 @@ void WakeWord::Set(std::uint32_t value) noexcept
         FutexWakeAll(m_value);
 }
 
-bool WakeWord::WaitFor(std::uint32_t value, std::uint32_t stopped) noexcept
+bool WakeWord::WaitFor(std::uint32_t value, std::uint32_t stopped, bool yieldCore) noexcept
 {
     std::uint32_t v = Load();
     if (v == value || v == stopped)
         return v == value;
     const auto start = std::chrono::steady_clock::now();
     for (unsigned looks = 1;; ++looks) {
-        Pause();
+        if (yieldCore)
+            sched_yield();
+        else
+            Pause();
         v = Load();
         if (v == value || v == stopped)
             return v == value;
-        // The clock is read now and then: it costs more than a look at the word.
-        if (looks % 32 == 0 && std::chrono::steady_clock::now() - start > SpinTime)
+        // The clock costs more than a look at the word, so a spin reads it now and then; a
+        // yield may have let another thread run for long, so it is read after each.
+        if ((yieldCore || looks % 32 == 0) && std::chrono::steady_clock::now() - start > SpinTime)
             break;
     }
     for (;;) {

@@ -26,8 +26,9 @@ public:
 
     // Waits until the word holds `value` or `stopped`, and returns whether it holds `value`;
     // what the setter of that value wrote before is then visible. Spins a while (SpinTime)
-    // first, then sleeps.
-    bool WaitFor(std::uint32_t value, std::uint32_t stopped) noexcept;
+    // first, then sleeps. With `yieldCore`, for threads that share their cores, it gives the
+    // core to another thread between looks, which may be the one it waits for.
+    bool WaitFor(std::uint32_t value, std::uint32_t stopped, bool yieldCore = false) noexcept;
 
     // The other side is usually about to get there, and waking a sleeping thread costs two
     // system calls and takes long on a virtual machine; yet a thread that waits on a slow

@@ -7,6 +7,7 @@
 
 #include "enumeration/BlockRun.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -115,11 +116,12 @@ int main(int argc, char** argv)
         pinned = cores;
         const auto start = std::chrono::steady_clock::now();
         for (long run = 0; run < runs; ++run) {
-            // As many workers as cores and one more, beside this thread; text kept and
-            // hashed (a slower sink), or only counted (one that takes a block in no time).
-            BlockRunOptions options{static_cast<unsigned>(cores + (run & 1)), KernelPath::Best,
-                                    SmallBlocks};
-            options.discardsText = (run & 2) != 0;
+            // One worker fewer than cores (on 3), as many and one more, beside this thread:
+            // waits that spin and waits that give the core away. Text kept and hashed (a
+            // slower sink), or only counted (one that takes a block in no time).
+            const int workers = std::max(2, cores - 1 + static_cast<int>(run % 3));
+            BlockRunOptions options{static_cast<unsigned>(workers), KernelPath::Best, SmallBlocks};
+            options.discardsText = (run / 3) % 2 != 0;
             HashSink sink;
             detail::BlockRun(n, options).Run(sink);
             const bool exact = sink.lines == expected.lines &&
