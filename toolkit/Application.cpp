@@ -131,8 +131,8 @@ void TApplication::ProcessMessagesNow()
 {
     ++m_passCount;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    m_nextPassNs =
-        CoarseNowNs() + (QAccessible::isActive() ? ReaderPassIntervalNs : PassIntervalNs);
+    m_readerPasses = QAccessible::isActive();
+    m_nextPassNs = NowNs(m_readerPasses) + (m_readerPasses ? ReaderPassIntervalNs : PassIntervalNs);
 }
 
 void TApplication::ShowException(const std::exception& e)

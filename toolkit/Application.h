@@ -46,7 +46,7 @@ public:
     // otherwise returns at once. Called after every line of a run.
     void ProcessMessages()
     {
-        if (CoarseNowNs() >= m_nextPassNs)
+        if (NowNs(m_readerPasses) >= m_nextPassNs)
             ProcessMessagesNow();
     }
     // The event passes ProcessMessages has made so far: a run refreshes its progress after
@@ -72,16 +72,18 @@ public:
     }
 
     static constexpr std::int64_t PassIntervalNs = 16'000'000;
-    // While a screen reader listens, passes come this often: it asks in chains of calls, each
-    // waiting for the answer to the one before, and a call waits for the next pass.
-    static constexpr std::int64_t ReaderPassIntervalNs = 2'000'000;
+    // While a screen reader listens, passes come this often: it asks in chains of dozens of
+    // calls, each waiting for the answer to the one before, and a call waits for the next
+    // pass. (The coarse clock moves only every few ms, so these passes read the fine one.)
+    static constexpr std::int64_t ReaderPassIntervalNs = 500'000;
 
 private:
-    // The coarse clock is read from memory the kernel keeps up to date: a few ns a call.
-    static std::int64_t CoarseNowNs() noexcept
+    // The coarse clock is read from memory the kernel keeps up to date: a few ns a call, but
+    // it moves a tick (4 ms at 250 Hz) at a time. The fine one takes some 20 ns.
+    static std::int64_t NowNs(bool fine) noexcept
     {
         timespec ts;
-        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        clock_gettime(fine ? CLOCK_MONOTONIC : CLOCK_MONOTONIC_COARSE, &ts);
         return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
     }
     void ProcessMessagesNow();
@@ -90,6 +92,7 @@ private:
     std::unique_ptr<QApplication> m_app;
     std::vector<QPointer<QWidget>> m_forms; // m_forms[0] is the main form
     std::int64_t m_nextPassNs = 0;
+    bool m_readerPasses = false;
     std::uint64_t m_passCount = 0;
 };
 

@@ -33,8 +33,10 @@ void MemoAccessNotifier::accessibilityActiveChanged(bool active)
 
 void MemoAccessNotifier::ListingChanged(bool focused)
 {
-    m_linesChanged = true;
     const bool shrank = m_source.Count() < m_count;
+    // Lines that came at the end leave the text of a window over earlier ones as it was; lines
+    // that went, or a report line put in another's place, may not.
+    m_linesChanged = m_linesChanged || m_source.Count() <= m_count;
     if (!m_listening) {
         m_stale = true;
         m_count = m_source.Count();

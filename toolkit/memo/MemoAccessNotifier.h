@@ -115,7 +115,7 @@ private:
     int m_selEnd = 0;
     std::uint64_t m_count = 0;
     bool m_stale = false;
-    // Lines came or went since the text was last made.
+    // Lines went, or one took another's place, since the text was last made.
     bool m_linesChanged = true;
     // Lines came or went unheard while the view did not have the focus.
     bool m_deferred = false;

@@ -180,9 +180,22 @@ void TMemo::SetTop(TextPosition top)
         const QSignalBlocker block(bar);
         bar->setValue(m_scale.ValueOf(m_top.line));
     }
-    viewport()->update();
+    RequestPaint();
     if (!m_syncing)
         TellMoved();
+}
+
+void TMemo::RequestPaint()
+{
+    if (!m_syncing) { // the user's own moves show at once
+        m_paintTimer.stop();
+        viewport()->update();
+        return;
+    }
+    // Lines that pour in are painted a frame at a time: the event passes of a run come far
+    // more often, and a pass that paints keeps a screen reader's calls waiting.
+    if (!m_paintTimer.isActive())
+        m_paintTimer.start(PaintIntervalMs, this);
 }
 
 void TMemo::SetTopLine(std::uint64_t line)

@@ -230,6 +230,10 @@ private:
     // program, so the bar moves once a second while lines pour in, every five seconds while
     // a reader listens.
     static constexpr int BarIntervalMs = 1000;
+    // A repaint for lines that came waits for the next frame.
+    static constexpr int PaintIntervalMs = 16;
+    QBasicTimer m_paintTimer;
+    void RequestPaint();
     static constexpr int ReaderBarIntervalMs = 5000;
     QElapsedTimer m_barShown;
     QBasicTimer m_barTimer;

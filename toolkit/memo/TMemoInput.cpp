@@ -161,6 +161,11 @@ void TMemo::mouseMoveEvent(QMouseEvent* event)
 
 void TMemo::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == m_paintTimer.timerId()) {
+        m_paintTimer.stop();
+        viewport()->update();
+        return;
+    }
     if (event->timerId() == m_barTimer.timerId()) {
         m_barShown.start();
         ShowScrollBar();

@@ -43,7 +43,7 @@ void TMemo::SelectAndShow(TextPosition anchor, TextPosition caret)
 
 void TMemo::SelectionChanged()
 {
-    viewport()->update();
+    RequestPaint();
     const bool has = HasSelection();
     if (has != m_hadSelection) {
         m_hadSelection = has;
