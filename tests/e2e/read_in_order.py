@@ -2,24 +2,32 @@
 
 Whether the utterances in SPOKEN that come before the report line ("Время работы: ...") end
 with the lines of EXPECTED, in order, each once: what a screen reader's say-all read. Orca
-counts a run of four or more brackets ("4 right paren characters"); the expected lines are
-counted the same way before they are compared.
+counts a run of four or more brackets ("4 right paren characters" in Orca 43, "4 )
+characters" in Orca 48); both sides are counted the same way before they are compared.
 """
 import re
 import sys
 
-NAMES = {"(": "left paren", ")": "right paren"}
+NAMES = {"left paren": "(", "right paren": ")"}
 
 
 def as_spoken(line):
-    line = re.sub(r"([()])\1{3,}",
-                  lambda m: " %d %s characters" % (len(m.group(0)), NAMES[m.group(1)]), line)
+    """A listing line as Orca speaks it, a run of brackets as "4 ) characters" (Orca 48)."""
+    line = re.sub(r"([()])\1{3,}", lambda m: " %d %s characters" % (len(m.group(0)), m.group(1)),
+                  line)
     return " ".join(line.split())
+
+
+def heard(utterance):
+    """An utterance with Orca 43's names of the brackets ("4 right paren characters")."""
+    utterance = re.sub(r"(\d+) (left paren|right paren) characters",
+                       lambda m: "%s %s characters" % (m.group(1), NAMES[m.group(2)]), utterance)
+    return " ".join(utterance.split())
 
 
 def main(spoken_path, expected_path):
     with open(spoken_path, encoding="utf-8") as f:
-        spoken = [as_spoken(line) for line in f if line.strip()]
+        spoken = [heard(line) for line in f if line.strip()]
     with open(expected_path, encoding="utf-8") as f:
         expected = [as_spoken(line) for line in f if line.strip()]
     end = next((i for i, line in enumerate(spoken) if line.startswith("Время работы")), None)
