@@ -203,7 +203,8 @@ orca_idle() {
 
 # spoke_listing_line LINE: whether speech-dispatcher spoke a line of the listing of 5 (in
 # $listing) after line LINE of the spoken file.
-spoke_listing_line() { tail -n +"$(($1 + 1))" "$spoken" | grep -xF -f "$listing" >/dev/null; }
+# (Orca 48 says the first review line twice over, "(abcde) (abcde)": a line holding one is taken.)
+spoke_listing_line() { tail -n +"$(($1 + 1))" "$spoken" | grep -F -f "$listing" >/dev/null; }
 
 # task NAME: starts a task; `report` prints what Orca said during it.
 task_name=
@@ -625,29 +626,26 @@ quiet 0.5
 report
 
 task "flat review reads the lines in view"
-# The keypad's keys are Orca's review keys with Num Lock off (GDK, which Orca brings, tells).
-num_lock=$(/usr/bin/python3 -c 'import gi; gi.require_version("Gdk", "3.0")
-from gi.repository import Gdk
-print(Gdk.Keymap.get_for_display(Gdk.Display.get_default()).get_num_lock_state())' 2>/dev/null || true)
-if [ "$num_lock" = True ]; then
-    key Num_Lock
-    quiet 0.5
-fi
+# The keypad's keys are Orca's review keys with Num Lock off, as the X server starts: KP_8 is
+# KP_Up then, KP_9 KP_Prior (xdotool would turn Num Lock on to type KP_8 itself).
 # Orca reads the review line to speech-dispatcher without a line of its log. The listing's
 # scroll bar, as tall as the listing, is a review line of its own after the first line.
+# Orca 48 starts the review where the caret is, Orca 43 at the top: the caret goes there.
+key ctrl+Home
+quiet 0.5
 s=$(wc -l <"$spoken")
-key KP_8 # the line
+key KP_Up # KP_8: the line
 wait_for 10 "speech-dispatcher to speak a line of the listing after KP_8" spoke_listing_line "$s"
-first=$(tail -n +"$((s + 1))" "$spoken" | grep -xF -f "$listing" | head -n 1)
+first=$(tail -n +"$((s + 1))" "$spoken" | grep -F -f "$listing" | head -n 1)
 echo "   KP_8: $first"
 quiet 0.3
 next=
 for _ in 1 2; do # the line below
     s=$(wc -l <"$spoken")
-    key KP_9
+    key KP_Prior # KP_9
     wait_for 10 "speech-dispatcher to speak after KP_9" spoken_matching "$s" '.'
     quiet 0.3
-    next=$(tail -n +"$((s + 1))" "$spoken" | grep -xF -f "$listing" | head -n 1 || true)
+    next=$(tail -n +"$((s + 1))" "$spoken" | grep -F -f "$listing" | head -n 1 || true)
     [ -n "$next" ] && break
 done
 [ -n "$next" ] && [ "$next" != "$first" ] || fail "flat review's next line is not a line of the listing"
@@ -667,13 +665,16 @@ xdotool type --delay 60 '((ab)c'
 quiet 0.5
 m=$(mark)
 key Return
-heard "$m" 10 'selected'
+heard "$m" 10 '\(\(ab\)c'
 quiet 0.5
-# Matches far apart: the text window that readers read moves with some of them.
+# Matches far apart: the text window that readers read moves with some of them. (Orca 48
+# does not present a selection that changes for a key it does not know, F3 among them.)
 for _ in 1 2 3 4; do
     m=$(mark)
     key F3
-    heard "$m" 10 '^selected$'
+    if [ "$orca_major" -le 43 ]; then
+        heard "$m" 10 '\(\(ab\)c|selected'
+    fi
     quiet 0.5
 done
 # Orca says what was unselected, then "unselected"; or, where the selection went before the
