@@ -1,7 +1,5 @@
 #pragma once
 
-#include <compare>
-#include <concepts>
 #include <cstdint>
 
 namespace combinations {
@@ -16,8 +14,15 @@ public:
     constexpr explicit LineValue(std::uint64_t value) noexcept : m_value(value) {}
     constexpr std::uint64_t get() const noexcept { return m_value; }
 
-    friend constexpr auto operator<=>(LineValue, LineValue) noexcept = default;
+    // Written out rather than <=>: moc cannot read <compare>, and the memo's headers see these.
     friend constexpr bool operator==(LineValue, LineValue) noexcept = default;
+    friend constexpr bool operator<(LineValue a, LineValue b) noexcept
+    {
+        return a.m_value < b.m_value;
+    }
+    friend constexpr bool operator>(LineValue a, LineValue b) noexcept { return b < a; }
+    friend constexpr bool operator<=(LineValue a, LineValue b) noexcept { return !(b < a); }
+    friend constexpr bool operator>=(LineValue a, LineValue b) noexcept { return !(a < b); }
 
 private:
     std::uint64_t m_value = 0;
@@ -48,6 +53,28 @@ constexpr LineIndex EndOf(LineCount count) noexcept
     return LineIndex(count.get());
 }
 
+// An index against a count is the range check: `index < count` holds for its lines.
+constexpr bool operator==(LineIndex a, LineCount b) noexcept
+{
+    return a == EndOf(b);
+}
+constexpr bool operator<(LineIndex a, LineCount b) noexcept
+{
+    return a < EndOf(b);
+}
+constexpr bool operator<=(LineIndex a, LineCount b) noexcept
+{
+    return a <= EndOf(b);
+}
+constexpr bool operator>(LineIndex a, LineCount b) noexcept
+{
+    return a > EndOf(b);
+}
+constexpr bool operator>=(LineIndex a, LineCount b) noexcept
+{
+    return a >= EndOf(b);
+}
+
 constexpr LineCount operator+(LineCount a, LineCount b) noexcept
 {
     return LineCount(a.get() + b.get());
@@ -56,17 +83,6 @@ constexpr LineCount operator-(LineCount a, LineCount b) noexcept
 {
     return LineCount(a.get() - b.get());
 }
-
-// An index against a count is the range check: `index < count` holds for its lines.
-constexpr auto operator<=>(LineIndex a, LineCount b) noexcept
-{
-    return a.get() <=> b.get();
-}
-constexpr bool operator==(LineIndex a, LineCount b) noexcept
-{
-    return a.get() == b.get();
-}
-
 constexpr LineIndex operator+(LineIndex a, LineCount b) noexcept
 {
     return LineIndex(a.get() + b.get());
@@ -103,20 +119,29 @@ constexpr std::uint64_t operator-(ByteOffset a, ByteOffset b) noexcept
     return a.get() - b.get();
 }
 
-// Moving by a count of lines, or an offset by bytes.
-template <typename Tag, typename Step>
-constexpr LineValue<Tag>&
-operator+=(LineValue<Tag>& a,
-           Step b) noexcept requires std::same_as<decltype(a + b), LineValue<Tag>>
+constexpr LineCount& operator+=(LineCount& a, LineCount b) noexcept
 {
     return a = a + b;
 }
-template <typename Tag, typename Step>
-constexpr LineValue<Tag>&
-operator-=(LineValue<Tag>& a,
-           Step b) noexcept requires std::same_as<decltype(a - b), LineValue<Tag>>
+constexpr LineCount& operator-=(LineCount& a, LineCount b) noexcept
 {
     return a = a - b;
+}
+constexpr LineIndex& operator+=(LineIndex& a, LineCount b) noexcept
+{
+    return a = a + b;
+}
+constexpr LineIndex& operator-=(LineIndex& a, LineCount b) noexcept
+{
+    return a = a - b;
+}
+constexpr ByteOffset& operator+=(ByteOffset& a, std::uint64_t bytes) noexcept
+{
+    return a = a + bytes;
+}
+constexpr ByteOffset& operator-=(ByteOffset& a, std::uint64_t bytes) noexcept
+{
+    return a = a - bytes;
 }
 
 } // namespace combinations
