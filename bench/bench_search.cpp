@@ -52,10 +52,10 @@ void RankTable()
         });
         const double rank = BestOf(3, [&] {
             for (std::size_t i = 0; i < texts.size(); ++i) {
-                const std::optional<std::uint64_t> r = RankOfLine(index, texts[i]);
-                if (!r || *r != numbers[i])
+                const std::optional<LineIndex> r = RankOfLine(index, texts[i]);
+                if (!r || *r != LineIndex(numbers[i]))
                     std::abort();
-                sum += *r;
+                sum += r->get();
             }
         });
         if (sum == 0)

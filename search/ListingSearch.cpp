@@ -41,7 +41,7 @@ std::optional<std::optional<std::uint64_t>> WholeLine(const ComputedListing& lis
     const ListingIndex& index = listing.Index();
     if (index.LetterCount() > UniqueLineLetters)
         return std::nullopt;
-    const std::optional<std::uint64_t> rank = RankOfLine(index, needle);
+    const std::optional<LineIndex> rank = RankOfLine(index, needle);
     if (!rank)
         return std::nullopt;
     if (listing.HasReport()) {
@@ -49,9 +49,9 @@ std::optional<std::optional<std::uint64_t>> WholeLine(const ComputedListing& lis
         if (listing.Line(EndOf(listing.Reached()), scratch).find(needle) != std::string_view::npos)
             return std::nullopt;
     }
-    if (LineIndex(*rank) >= listing.Reached())
+    if (*rank >= listing.Reached())
         return std::optional<std::uint64_t>{};
-    return std::optional<std::uint64_t>{index.Offset(*rank)};
+    return std::optional<std::uint64_t>{index.Offset(rank->get())};
 }
 
 // The first byte where a match may start. The lines hold only their letters, brackets and
