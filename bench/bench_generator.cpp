@@ -134,7 +134,7 @@ void RandomAccessTable()
 // a buffer of its own.
 double ReadGBps(const ComputedListing& source, unsigned threads, std::size_t piece)
 {
-    const std::uint64_t total = source.TextBytes();
+    const std::uint64_t total = source.TextBytes().get();
     const double s = BestOf(2, [&] {
         std::atomic<std::uint64_t> next{0};
         auto read = [&] {
@@ -145,7 +145,7 @@ double ReadGBps(const ComputedListing& source, unsigned threads, std::size_t pie
                     return;
                 const auto n =
                     static_cast<std::size_t>(std::min<std::uint64_t>(piece, total - from));
-                source.Read(from, buffer.data(), n);
+                source.Read(ByteOffset(from), buffer.data(), n);
             }
         };
         std::vector<std::thread> pool;
@@ -165,7 +165,7 @@ void ReadTable()
     std::printf("|---|---|---|\n");
     for (int n : {16, 18, 19}) {
         ComputedListing source(n);
-        source.SetReached(source.Index().Lines());
+        source.SetReached(LineCount(source.Index().Lines()));
         source.SetReport(FormatElapsed(0));
         const std::size_t piece = std::size_t{4} << 20;
         std::printf("| %d | %.2f | %.2f |\n", n, ReadGBps(source, 1, piece),

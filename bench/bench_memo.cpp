@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     listing.Reset(n);
     memo.LinesChanged();
     const std::uint64_t lines = listing.Index().Lines();
-    listing.AddReached(lines - syncs * batch);
+    listing.AddReached(LineCount(lines - syncs * batch));
     memo.LinesAdded();
     QCoreApplication::processEvents();
     const double fill = SecondsSince(fillStart);
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     // every sync.
     const double sync = MicrosEach(syncs / 3, [&](int) {
         for (std::uint64_t k = 0; k < batch; ++k) {
-            listing.AddReached(1);
+            listing.AddReached(LineCount(1));
             memo.LinesAdded();
         }
         QCoreApplication::processEvents();

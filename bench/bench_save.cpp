@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     fs::remove("bench_cli.txt");
     fs::remove("bench_copy.txt");
 
-    const double mb = static_cast<double>(session.Listing().TextBytes()) / 1e6;
+    const double mb = static_cast<double>(session.Listing().TextBytes().get()) / 1e6;
     std::printf("| %.0f MB (N = %d) | s | MB/s | this / copy and sync |\n|---|---|---|---|\n", mb,
                 n);
     PrintRow("window's save (reserve, write, sync, replace)", saved, mb, copySync);

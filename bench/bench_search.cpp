@@ -52,10 +52,10 @@ void RankTable()
         });
         const double rank = BestOf(3, [&] {
             for (std::size_t i = 0; i < texts.size(); ++i) {
-                const std::optional<std::uint64_t> r = RankOfLine(index, texts[i]);
-                if (!r || *r != numbers[i])
+                const std::optional<LineIndex> r = RankOfLine(index, texts[i]);
+                if (!r || *r != LineIndex(numbers[i]))
                     std::abort();
-                sum += *r;
+                sum += r->get();
             }
         });
         if (sum == 0)
@@ -87,7 +87,7 @@ void FindTable()
     std::printf("|---|---|---|---|---|---|---|\n");
     for (const int n : {18, 20}) {
         ComputedListing listing(n);
-        listing.SetReached(listing.Index().Lines());
+        listing.SetReached(LineCount(listing.Index().Lines()));
         listing.SetReport(FormatElapsed(0));
         const ListingSearch search(listing);
         for (const char* needle : {"(b)", "(acb)\r\n", "xyz"}) {
@@ -101,12 +101,12 @@ void FindTable()
                         std::abort();
                 });
             }
-            const double bytes = static_cast<double>(listing.TextBytes());
+            const double bytes = static_cast<double>(listing.TextBytes().get());
             std::string shown = needle;
             if (shown.ends_with("\r\n"))
                 shown.replace(shown.size() - 2, 2, "\\r\\n");
             std::printf("| %d | %llu | `%s` | %.6f | %s | %.6f | %s |\n", n,
-                        static_cast<unsigned long long>(listing.TextBytes()), shown.c_str(),
+                        static_cast<unsigned long long>(listing.TextBytes().get()), shown.c_str(),
                         seconds[0], Rate(bytes, seconds[0]).c_str(), seconds[1],
                         Rate(bytes, seconds[1]).c_str());
         }

@@ -157,7 +157,7 @@ int main(int argc, char** argv)
                     watch.TimeInPassesMs(), watch.LongestGapMs(), cli, window / cli);
         std::fflush(stdout);
     }
-    const double listing = static_cast<double>(Form1->Memo1->Lines()->Source().TextBytes());
+    const double listing = static_cast<double>(Form1->Memo1->Lines()->Source().TextBytes().get());
     const double peak = static_cast<double>(PeakResidentBytes());
     std::printf("\nAfter N = %d: listing text %.0f MB, peak resident %.0f MB (the listing is kept "
                 "as its count and the lines the run reached)\n",

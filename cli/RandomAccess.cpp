@@ -183,12 +183,12 @@ int FindLine(const CliOptions& options, const ListingIndex& index, int outFd, st
             << " has no byte in Windows-1251\n";
         return ExitNotALine;
     }
-    const std::optional<std::uint64_t> rank = RankOfLine(index, std::get<std::string>(bytes));
+    const std::optional<LineIndex> rank = RankOfLine(index, std::get<std::string>(bytes));
     if (!rank) {
         err << notALine << "\n";
         return ExitNotALine;
     }
-    return WriteAnswer(options, std::to_string(*rank + 1) + "\n", outFd, err);
+    return WriteAnswer(options, std::to_string(ToNumber(*rank).get()) + "\n", outFd, err);
 }
 
 } // namespace

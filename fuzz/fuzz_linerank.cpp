@@ -53,13 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     static std::map<int, ListingIndex> indexes;
     const ListingIndex& index = indexes.try_emplace(count, count).first->second;
-    const std::optional<std::uint64_t> rank = RankOfLine(index, text);
-    if (rank && index.Line(*rank) != text)
+    const std::optional<LineIndex> rank = RankOfLine(index, text);
+    if (rank && index.Line(rank->get()) != text)
         Fail("gives the number of another line", count, text);
     if (count <= ReferenceUpTo) {
         const auto& lines = Lines(count);
         const auto known = lines.find(std::string(text));
-        if (known == lines.end() ? rank.has_value() : rank != known->second)
+        if (known == lines.end() ? rank.has_value() : rank != LineIndex(known->second))
             Fail("disagrees with the plain recursion", count, text);
     }
     return 0;

@@ -183,7 +183,7 @@ std::optional<std::uint64_t> Reading::Rank()
 
 } // namespace
 
-std::optional<std::uint64_t> RankOfLine(const ListingIndex& index, std::string_view text)
+std::optional<LineIndex> RankOfLine(const ListingIndex& index, std::string_view text)
 {
     const std::uint32_t n = index.LetterCount();
     // A line holds every letter and between one and n - 1 pairs.
@@ -194,7 +194,7 @@ std::optional<std::uint64_t> RankOfLine(const ListingIndex& index, std::string_v
     const std::optional<std::uint64_t> line = reading.Rank();
     if (!line || index.Line(*line) != text)
         return std::nullopt;
-    return line;
+    return LineIndex(*line);
 }
 
 } // namespace combinations

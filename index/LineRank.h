@@ -1,5 +1,6 @@
 #pragma once
 
+#include "index/LineTypes.h"
 #include "index/ListingIndex.h"
 #include "text/ListingFormat.h"
 
@@ -9,10 +10,10 @@
 
 namespace combinations {
 
-// The number (0-based) of the line of `index`'s listing whose text, without its CR LF, is
+// The index of the line of `index`'s listing whose text, without its CR LF, is
 // `text`: the inverse of ListingIndex::Line, one descent of the call tree. Empty when `text` is
 // no line of that listing.
-std::optional<std::uint64_t> RankOfLine(const ListingIndex& index, std::string_view text);
+std::optional<LineIndex> RankOfLine(const ListingIndex& index, std::string_view text);
 
 // Up to this many letters no letter is a bracket, so each line's text stands at one place of
 // the listing's text only, its own line. Above, a text may read as more than one line;

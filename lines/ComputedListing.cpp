@@ -12,14 +12,14 @@ void ComputedListing::Reset(std::int32_t count)
 {
     m_index = ListingIndex(count);
     m_templates = SubtreeTemplates(m_index.LetterCount());
-    m_reached = 0;
+    m_reached = LineCount(0);
     m_hasReport = false;
     m_report.clear();
 }
 
-void ComputedListing::SetReached(std::uint64_t lines) noexcept
+void ComputedListing::SetReached(LineCount lines) noexcept
 {
-    m_reached = std::min(lines, m_index.Lines());
+    m_reached = std::min(lines, LineCount(m_index.Lines()));
 }
 
 void ComputedListing::SetReport(std::string_view line)
@@ -29,10 +29,10 @@ void ComputedListing::SetReport(std::string_view line)
     m_hasReport = true;
 }
 
-std::string_view ComputedListing::Line(std::uint64_t index, std::string& scratch) const
+std::string_view ComputedListing::Line(LineIndex index, std::string& scratch) const
 {
     if (index < m_reached) {
-        m_index.Line(index, scratch);
+        m_index.Line(index.get(), scratch);
         return scratch;
     }
     if (index == m_reached && m_hasReport)
@@ -40,36 +40,36 @@ std::string_view ComputedListing::Line(std::uint64_t index, std::string& scratch
     throw std::out_of_range("ComputedListing::Line: line beyond the listing");
 }
 
-std::uint64_t ComputedListing::Offset(std::uint64_t index) const
+ByteOffset ComputedListing::Offset(LineIndex index) const
 {
     if (index <= m_reached)
-        return m_index.Offset(index);
-    if (index == m_reached + 1 && m_hasReport)
-        return m_index.Offset(m_reached) + m_report.size();
+        return ByteOffset(m_index.Offset(index.get()));
+    if (index == m_reached + LineCount(1) && m_hasReport)
+        return ByteOffset(m_index.Offset(m_reached.get()) + m_report.size());
     throw std::out_of_range("ComputedListing::Offset: line beyond the listing");
 }
 
-std::uint64_t ComputedListing::LineAt(std::uint64_t offset) const
+LineIndex ComputedListing::LineAt(ByteOffset offset) const
 {
-    const std::uint64_t enumerated = m_index.Offset(m_reached);
+    const ByteOffset enumerated(m_index.Offset(m_reached.get()));
     if (offset < enumerated)
-        return m_index.LineAt(offset);
+        return LineIndex(m_index.LineAt(offset.get()));
     if (m_hasReport && offset - enumerated < m_report.size())
-        return m_reached;
+        return EndOf(m_reached);
     throw std::out_of_range("ComputedListing::LineAt: byte beyond the listing");
 }
 
-void ComputedListing::Read(std::uint64_t offset, char* out, std::size_t length) const
+void ComputedListing::Read(ByteOffset offset, char* out, std::size_t length) const
 {
     if (length == 0)
         return;
-    const std::uint64_t enumerated = m_index.Offset(m_reached);
+    const ByteOffset enumerated(m_index.Offset(m_reached.get()));
     if (offset > TextBytes() || length > TextBytes() - offset)
         throw std::out_of_range("ComputedListing::Read: bytes beyond the listing");
     if (offset < enumerated) {
         const auto n =
             static_cast<std::size_t>(std::min<std::uint64_t>(length, enumerated - offset));
-        ReadText(m_index, m_templates, offset, out, n);
+        ReadText(m_index, m_templates, offset.get(), out, n);
         out += n;
         offset += n;
         length -= n;

@@ -30,29 +30,29 @@ public:
     // A new run on `count` letters: no lines reached, no report line.
     void Reset(std::int32_t count);
     // The run has reached its first `lines` lines (clamped to the listing's lines).
-    void SetReached(std::uint64_t lines) noexcept;
-    void AddReached(std::uint64_t lines) noexcept { SetReached(m_reached + lines); }
+    void SetReached(LineCount lines) noexcept;
+    void AddReached(LineCount lines) noexcept { SetReached(m_reached + lines); }
     // The run has ended with `line` as its last line.
     void SetReport(std::string_view line);
 
-    std::uint64_t Reached() const noexcept { return m_reached; }
+    LineCount Reached() const noexcept { return m_reached; }
     bool HasReport() const noexcept { return m_hasReport; }
     const ListingIndex& Index() const noexcept { return m_index; }
 
-    std::uint64_t Count() const noexcept override { return m_reached + (m_hasReport ? 1 : 0); }
-    std::string_view Line(std::uint64_t index, std::string& scratch) const override;
-    std::uint64_t Offset(std::uint64_t index) const override;
-    std::uint64_t LineAt(std::uint64_t offset) const override;
+    LineCount Count() const noexcept override { return m_reached + LineCount(m_hasReport ? 1 : 0); }
+    std::string_view Line(LineIndex index, std::string& scratch) const override;
+    ByteOffset Offset(LineIndex index) const override;
+    LineIndex LineAt(ByteOffset offset) const override;
 
     // Writes the text's bytes [offset, offset + length), which must lie within TextBytes().
     // Several threads may read disjoint (or overlapping) ranges at once.
-    void Read(std::uint64_t offset, char* out, std::size_t length) const;
+    void Read(ByteOffset offset, char* out, std::size_t length) const;
 
 private:
     ListingIndex m_index;
     SubtreeTemplates m_templates; // for Read
 
-    std::uint64_t m_reached = 0;
+    LineCount m_reached;
     bool m_hasReport = false;
     std::string m_report; // with its CR LF
 };

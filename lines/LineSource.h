@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include "index/LineTypes.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,20 +13,20 @@ class LineSource {
 public:
     virtual ~LineSource() = default;
 
-    virtual std::uint64_t Count() const noexcept = 0;
+    virtual LineCount Count() const noexcept = 0;
 
     // Line `index` (< Count()) without its CR LF. The view points into the source's own
     // memory or into `scratch`; it is valid until `scratch` or the source changes.
-    virtual std::string_view Line(std::uint64_t index, std::string& scratch) const = 0;
+    virtual std::string_view Line(LineIndex index, std::string& scratch) const = 0;
 
     // The offset in the text where line `index` (<= Count()) starts; Offset(Count()) is the
     // size of the whole text.
-    virtual std::uint64_t Offset(std::uint64_t index) const = 0;
+    virtual ByteOffset Offset(LineIndex index) const = 0;
 
     // The line that holds byte `offset` of the text (< TextBytes()), its CR LF included.
-    virtual std::uint64_t LineAt(std::uint64_t offset) const = 0;
+    virtual LineIndex LineAt(ByteOffset offset) const = 0;
 
-    std::uint64_t TextBytes() const { return Offset(Count()); }
+    ByteOffset TextBytes() const { return Offset(EndOf(Count())); }
 };
 
 } // namespace combinations

@@ -10,7 +10,7 @@ ListingCopy::ListingCopy(const ComputedListing& listing)
     m_listing.SetReached(listing.Reached());
     if (listing.HasReport()) {
         std::string scratch;
-        m_listing.SetReport(listing.Line(listing.Reached(), scratch));
+        m_listing.SetReport(listing.Line(EndOf(listing.Reached()), scratch));
     }
 }
 

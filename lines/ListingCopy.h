@@ -3,7 +3,6 @@
 #include "lines/ComputedListing.h"
 
 #include <cstddef>
-#include <cstdint>
 
 namespace combinations {
 
@@ -14,9 +13,9 @@ class ListingCopy {
 public:
     explicit ListingCopy(const ComputedListing& listing);
 
-    std::uint64_t TextBytes() const { return m_listing.TextBytes(); }
+    ByteOffset TextBytes() const { return m_listing.TextBytes(); }
     // As ComputedListing::Read; several threads may read at once.
-    void Read(std::uint64_t offset, char* out, std::size_t length) const
+    void Read(ByteOffset offset, char* out, std::size_t length) const
     {
         m_listing.Read(offset, out, length);
     }

@@ -41,17 +41,17 @@ std::optional<std::optional<std::uint64_t>> WholeLine(const ComputedListing& lis
     const ListingIndex& index = listing.Index();
     if (index.LetterCount() > UniqueLineLetters)
         return std::nullopt;
-    const std::optional<std::uint64_t> rank = RankOfLine(index, needle);
+    const std::optional<LineIndex> rank = RankOfLine(index, needle);
     if (!rank)
         return std::nullopt;
     if (listing.HasReport()) {
         std::string scratch;
-        if (listing.Line(listing.Reached(), scratch).find(needle) != std::string_view::npos)
+        if (listing.Line(EndOf(listing.Reached()), scratch).find(needle) != std::string_view::npos)
             return std::nullopt;
     }
     if (*rank >= listing.Reached())
         return std::optional<std::uint64_t>{};
-    return std::optional<std::uint64_t>{index.Offset(*rank)};
+    return std::optional<std::uint64_t>{index.Offset(rank->get())};
 }
 
 // The first byte where a match may start. The lines hold only their letters, brackets and
@@ -66,7 +66,7 @@ std::uint64_t FirstPossibleStart(const ComputedListing& listing, std::string_vie
         inLines[static_cast<unsigned char>(ListingFormat::LetterByte(i))] = true;
     for (const char c : needle) {
         if (!inLines[static_cast<unsigned char>(c)]) {
-            const std::uint64_t lines = listing.Index().Offset(listing.Reached());
+            const std::uint64_t lines = listing.Index().Offset(listing.Reached().get());
             return lines - std::min<std::uint64_t>(lines, needle.size() - 1);
         }
     }
@@ -99,7 +99,7 @@ ListingSearch::Search(const SearchRequest& request,
         result.status = SearchResult::Status::Cancelled;
         return result;
     }
-    const std::uint64_t end = m_listing.TextBytes();
+    const std::uint64_t end = m_listing.TextBytes().get();
     const std::string_view needle = request.needle;
     if (needle.empty() || needle.size() > end)
         return result;

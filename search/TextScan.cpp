@@ -85,7 +85,7 @@ std::vector<Failure> TextScan::TakeNotes()
 
 void TextScan::Work(Pass& pass, bool reports)
 {
-    const std::uint64_t textEnd = m_listing.TextBytes();
+    const std::uint64_t textEnd = m_listing.TextBytes().get();
     const std::size_t m = m_needle.size();
     std::vector<char> buffer;
     try {
@@ -115,7 +115,7 @@ void TextScan::Work(Pass& pass, bool reports)
         const auto length =
             static_cast<std::size_t>(std::min<std::uint64_t>(starts + m - 1, textEnd - from));
         if (length >= m) {
-            m_listing.Read(from, buffer.data(), length);
+            m_listing.Read(ByteOffset(from), buffer.data(), length);
             const std::string_view text(buffer.data(), length);
             const auto s = static_cast<std::size_t>(starts);
             const std::size_t at = pass.direction == SearchDirection::Forward

@@ -8,7 +8,8 @@ ListingContent::ListingContent(const ComputedListing& listing)
 }
 
 ListingContent::ListingContent(const ComputedListing& listing, LineRange lines)
-    : m_copy(listing), m_begin(listing.Offset(lines.first)), m_end(listing.Offset(lines.last + 1))
+    : m_copy(listing), m_begin(listing.Offset(LineIndex(lines.first))),
+      m_end(listing.Offset(LineIndex(lines.last + 1)))
 {
 }
 

@@ -33,8 +33,8 @@ public:
 
 private:
     ListingCopy m_copy;
-    std::uint64_t m_begin;
-    std::uint64_t m_end;
+    ByteOffset m_begin;
+    ByteOffset m_end;
 };
 
 } // namespace combinations

@@ -72,7 +72,7 @@ public:
     void ProcessMessages() override
     {
         if (m_host.ProcessMessages() && m_expected > 0 && m_session.m_observer) {
-            const auto listed = static_cast<double>(m_session.m_listing.Count());
+            const auto listed = static_cast<double>(m_session.m_listing.Count().get());
             m_session.m_observer->RunAdvanced(100.0 * listed / m_expected);
         }
     }
@@ -157,7 +157,7 @@ std::string ListingSession::Run(std::int32_t count, RunHost& host,
         });
         if (!shortage)
             return {};
-        const std::uint64_t listed = m_listing.Reached();
+        const std::uint64_t listed = m_listing.Reached().get();
         std::string why = shortage->text;
         // A run that failed still reports the time it took.
         if (!reported) {
@@ -203,7 +203,7 @@ bool ListingSession::SaveContent(const FileContent& content, const FileWriter& w
 std::optional<LineRange> ListingSession::EnumerationLines(std::uint64_t first,
                                                           std::uint64_t last) const
 {
-    const std::uint64_t lines = m_listing.Reached();
+    const std::uint64_t lines = m_listing.Reached().get();
     if (first > last || first >= lines)
         return std::nullopt;
     return LineRange{first, std::min(last, lines - 1)};
@@ -258,7 +258,7 @@ void ListingSession::AddReached(std::uint64_t lines)
 {
     if (m_state == SessionState::Searching || m_listing.HasReport())
         return;
-    m_listing.AddReached(lines);
+    m_listing.AddReached(LineCount(lines));
     TellGrew();
 }
 

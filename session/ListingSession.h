@@ -54,7 +54,7 @@ public:
 
     SessionState State() const noexcept { return m_state; }
     const ComputedListing& Listing() const noexcept { return m_listing; }
-    std::uint64_t Count() const noexcept { return m_listing.Count(); }
+    std::uint64_t Count() const noexcept { return m_listing.Count().get(); }
     // The letters of the listing's run.
     std::uint32_t Letters() const noexcept { return m_listing.Index().LetterCount(); }
     // The commands on the lines (go to a line, find, save lines) may run: there are lines, and

@@ -22,7 +22,7 @@ namespace {
 // The position just after byte `end` - 1 of the text, the end of the text included.
 TextPosition PositionAfter(const LineSource& source, std::uint64_t end)
 {
-    if (end >= source.TextBytes())
+    if (end >= source.TextBytes().get())
         return EndPosition(source);
     return PositionOfOffset(source, end);
 }

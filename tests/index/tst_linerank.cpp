@@ -51,7 +51,7 @@ TEST_P(EveryLine, RanksToItsNumberAndNoOtherBracketingRanks)
     const std::vector<std::string> lines = ReferenceLines(n);
     std::map<std::string, std::uint64_t> numbers;
     for (std::uint64_t k = 0; k < lines.size(); ++k) {
-        ASSERT_EQ(RankOfLine(index, lines[k]), k) << lines[k];
+        ASSERT_EQ(RankOfLine(index, lines[k]), LineIndex(k)) << lines[k];
         numbers.emplace(lines[k], k);
     }
     ASSERT_EQ(numbers.size(), lines.size()) << "a line stands twice";
@@ -68,8 +68,8 @@ TEST_P(EveryLine, RanksToItsNumberAndNoOtherBracketingRanks)
             text.append(static_cast<std::size_t>(digits[2 * i + 1]), ')');
         }
         const auto known = numbers.find(text);
-        const std::optional<std::uint64_t> expected =
-            known == numbers.end() ? std::nullopt : std::optional<std::uint64_t>(known->second);
+        const std::optional<LineIndex> expected =
+            known == numbers.end() ? std::nullopt : std::optional<LineIndex>(known->second);
         ASSERT_EQ(RankOfLine(index, text), expected) << text;
         ++tried;
         std::size_t d = 0;
@@ -97,7 +97,7 @@ TEST_P(PickedLines, RankToTheirNumbers)
         if (!lines.empty()) {
             ASSERT_EQ(line, lines[k]);
         }
-        ASSERT_EQ(RankOfLine(index, line), k) << "line " << k;
+        ASSERT_EQ(RankOfLine(index, line), LineIndex(k)) << "line " << k;
     }
 }
 
@@ -111,12 +111,12 @@ TEST(RankOfLine, AtCountsBeyondSixtyFourBitsRanksOnlyNumberedLines)
         for (const std::uint64_t k : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2},
                                       std::uint64_t{1} << 40, UINT64_MAX - 1}) {
             const std::string line = index.Line(k);
-            const std::optional<std::uint64_t> rank = RankOfLine(index, line);
+            const std::optional<LineIndex> rank = RankOfLine(index, line);
             ASSERT_TRUE(rank.has_value()) << n << " line " << k;
             // Above 199 letters a text can read as more than one line: the rank is one of them.
-            EXPECT_EQ(index.Line(*rank), line);
+            EXPECT_EQ(index.Line(rank->get()), line);
             if (n <= static_cast<int>(UniqueLineLetters)) {
-                EXPECT_EQ(*rank, k);
+                EXPECT_EQ(rank->get(), k);
             }
         }
         // The root with its first letter's pair of the last two letters: its number is
@@ -140,10 +140,10 @@ TEST(RankOfLine, ReadsLettersThatAreBrackets)
     for (int i = 0; i < 2000; ++i) {
         const std::uint64_t k = 380 + random() % static_cast<std::uint64_t>(SubtreeLines(40));
         const std::string line = index.Line(k);
-        const std::optional<std::uint64_t> rank = RankOfLine(index, line);
+        const std::optional<LineIndex> rank = RankOfLine(index, line);
         ASSERT_TRUE(rank.has_value()) << "line " << k;
         // Such a text may be more than one line: the rank is one with that text.
-        ASSERT_EQ(index.Line(*rank), line) << "line " << k;
+        ASSERT_EQ(index.Line(rank->get()), line) << "line " << k;
     }
 }
 
@@ -156,7 +156,7 @@ TEST(RankOfLine, AtTheLargestCountReadsLongLines)
     // The chain [0, N-1], [1, N-1], ... [d, N-1] is line 2d.
     const std::uint64_t d = 600000;
     const std::string line = index.Line(2 * d);
-    ASSERT_EQ(RankOfLine(index, line), 2 * d);
+    ASSERT_EQ(RankOfLine(index, line), LineIndex(2 * d));
     for (const std::size_t at : {std::size_t{0}, std::size_t{1}, 2 * d - 1, 2 * d + 1,
                                  line.size() / 2 + d / 2, line.size() - 2, line.size() - 1}) {
         std::string changed = line;

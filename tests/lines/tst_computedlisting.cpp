@@ -30,19 +30,19 @@ std::string ExpectedText(int n, std::size_t reached)
 void ExpectSourceEqualsText(const ComputedListing& source, const std::string& text,
                             const std::vector<std::string>& lines)
 {
-    ASSERT_EQ(source.Count(), lines.size());
-    ASSERT_EQ(source.TextBytes(), text.size());
+    ASSERT_EQ(source.Count().get(), lines.size());
+    ASSERT_EQ(source.TextBytes().get(), text.size());
     std::string scratch;
     std::uint64_t offset = 0;
     for (std::uint64_t k = 0; k < lines.size(); ++k) {
-        ASSERT_EQ(source.Line(k, scratch), lines[k]) << k;
-        ASSERT_EQ(source.Offset(k), offset) << k;
+        ASSERT_EQ(source.Line(LineIndex(k), scratch), lines[k]) << k;
+        ASSERT_EQ(source.Offset(LineIndex(k)).get(), offset) << k;
         for (std::uint64_t b = offset; b < offset + lines[k].size() + 2; ++b)
-            ASSERT_EQ(source.LineAt(b), k) << "byte " << b;
+            ASSERT_EQ(source.LineAt(ByteOffset(b)).get(), k) << "byte " << b;
         offset += lines[k].size() + 2;
     }
     std::string read(text.size(), '?');
-    source.Read(0, read.data(), read.size());
+    source.Read(ByteOffset(0), read.data(), read.size());
     EXPECT_EQ(read, text);
 }
 
@@ -61,7 +61,7 @@ TEST_P(ReachedPrefix, GivesTheLinesTheRunReachedThenTheReport)
     const PrefixCase& c = GetParam();
     ComputedListing source;
     source.Reset(c.n);
-    source.SetReached(c.reached);
+    source.SetReached(LineCount(c.reached));
     source.SetReport(Report);
     std::vector<std::string> lines = ReferenceLines(c.n);
     lines.resize(std::min<std::size_t>(lines.size(), c.reached));
@@ -81,28 +81,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ComputedListing, GrowsAsTheRunGoesAndHasNoReportUntilItEnds)
 {
     ComputedListing source(5);
-    EXPECT_EQ(source.Count(), 0u);
-    EXPECT_EQ(source.TextBytes(), 0u);
-    source.AddReached(2);
-    source.AddReached(3);
-    EXPECT_EQ(source.Count(), 5u);
+    EXPECT_EQ(source.Count().get(), 0u);
+    EXPECT_EQ(source.TextBytes().get(), 0u);
+    source.AddReached(LineCount(2));
+    source.AddReached(LineCount(3));
+    EXPECT_EQ(source.Count().get(), 5u);
     EXPECT_FALSE(source.HasReport());
     std::string scratch;
-    EXPECT_EQ(source.Line(4, scratch), "(a(b(cde)))");
-    EXPECT_THROW((void)source.Line(5, scratch), std::out_of_range);
-    EXPECT_EQ(source.TextBytes(), ListingIndex(5).Offset(5));
+    EXPECT_EQ(source.Line(LineIndex(4), scratch), "(a(b(cde)))");
+    EXPECT_THROW((void)source.Line(LineIndex(5), scratch), std::out_of_range);
+    EXPECT_EQ(source.TextBytes().get(), ListingIndex(5).Offset(5));
 
     source.SetReport(Report);
-    EXPECT_EQ(source.Count(), 6u);
-    EXPECT_EQ(source.Line(5, scratch), Report);
+    EXPECT_EQ(source.Count().get(), 6u);
+    EXPECT_EQ(source.Line(LineIndex(5), scratch), Report);
     // The report's CR and LF belong to it; nothing follows.
-    EXPECT_EQ(source.LineAt(source.TextBytes() - 1), 5u);
-    EXPECT_EQ(source.LineAt(source.TextBytes() - 2), 5u);
+    EXPECT_EQ(source.LineAt(source.TextBytes() - 1).get(), 5u);
+    EXPECT_EQ(source.LineAt(source.TextBytes() - 2).get(), 5u);
     EXPECT_THROW((void)source.LineAt(source.TextBytes()), std::out_of_range);
-    EXPECT_THROW((void)source.Offset(7), std::out_of_range);
+    EXPECT_THROW((void)source.Offset(LineIndex(7)), std::out_of_range);
 
     source.Reset(3);
-    EXPECT_EQ(source.Count(), 0u);
+    EXPECT_EQ(source.Count().get(), 0u);
     EXPECT_FALSE(source.HasReport());
 }
 
@@ -110,10 +110,10 @@ TEST(ComputedListing, ReadsAnyRangeAndDisjointRangesFromSeveralThreads)
 {
     const int n = 11;
     ComputedListing source(n);
-    source.SetReached(ListingIndex(n).Lines());
+    source.SetReached(LineCount(ListingIndex(n).Lines()));
     source.SetReport(Report);
-    const std::string text = ExpectedText(n, static_cast<std::size_t>(source.Reached()));
-    ASSERT_EQ(source.TextBytes(), text.size());
+    const std::string text = ExpectedText(n, static_cast<std::size_t>(source.Reached().get()));
+    ASSERT_EQ(source.TextBytes().get(), text.size());
 
     // Ranges that start and end on a CR, an LF, a line start, and run into the report line.
     for (std::size_t from : {std::size_t{0}, std::size_t{5}, std::size_t{6}, std::size_t{7},
@@ -121,18 +121,18 @@ TEST(ComputedListing, ReadsAnyRangeAndDisjointRangesFromSeveralThreads)
         for (std::size_t length : {std::size_t{1}, std::size_t{2}, std::size_t{40}, text.size()}) {
             length = std::min(length, text.size() - from);
             std::string out(length, '?');
-            source.Read(from, out.data(), length);
+            source.Read(ByteOffset(from), out.data(), length);
             ASSERT_EQ(out, text.substr(from, length)) << from << " " << length;
         }
     }
-    EXPECT_THROW(source.Read(text.size() - 1, nullptr, 2), std::out_of_range);
+    EXPECT_THROW(source.Read(ByteOffset(text.size() - 1), nullptr, 2), std::out_of_range);
 
     std::string out(text.size(), '?');
     std::vector<std::thread> readers;
     const std::size_t part = text.size() / 7 + 1;
     for (std::size_t from = 0; from < text.size(); from += part) {
         readers.emplace_back([&, from] {
-            source.Read(from, out.data() + from, std::min(part, text.size() - from));
+            source.Read(ByteOffset(from), out.data() + from, std::min(part, text.size() - from));
         });
     }
     for (std::thread& t : readers)

@@ -34,14 +34,15 @@ class CountingSource final : public LineSource {
 public:
     explicit CountingSource(std::uint64_t count) : m_count(count) {}
 
-    std::uint64_t Count() const noexcept override { return m_count; }
-    std::string_view Line(std::uint64_t index, std::string& scratch) const override
+    LineCount Count() const noexcept override { return LineCount(m_count); }
+    std::string_view Line(LineIndex index, std::string& scratch) const override
     {
-        scratch = "line " + std::to_string(index);
+        scratch = "line " + std::to_string(index.get());
         return scratch;
     }
-    std::uint64_t Offset(std::uint64_t index) const override
+    ByteOffset Offset(LineIndex line) const override
     {
+        const std::uint64_t index = line.get();
         // "line " and CR LF around the digits of each number before `index`.
         std::uint64_t offset = 7 * index;
         for (std::uint64_t band = 1, digits = 1; band <= index || band == 1; band *= 10, ++digits) {
@@ -52,20 +53,20 @@ public:
             if (band * 10 > index)
                 break;
         }
-        return offset;
+        return ByteOffset(offset);
     }
-    std::uint64_t LineAt(std::uint64_t offset) const override
+    LineIndex LineAt(ByteOffset offset) const override
     {
         std::uint64_t lo = 0;
         std::uint64_t hi = m_count - 1;
         while (lo < hi) {
             const std::uint64_t mid = lo + (hi - lo + 1) / 2;
-            if (Offset(mid) <= offset)
+            if (Offset(LineIndex(mid)) <= offset)
                 lo = mid;
             else
                 hi = mid - 1;
         }
-        return lo;
+        return LineIndex(lo);
     }
 
 private:
@@ -91,11 +92,11 @@ public:
         m_lines.Clear();
         m_memo.LinesChanged();
     }
-    std::uint64_t Count() const noexcept { return m_lines.Count(); }
+    std::uint64_t Count() const noexcept { return m_lines.Count().get(); }
     std::string Line(std::uint64_t index) const
     {
         std::string scratch;
-        return std::string(m_lines.Line(index, scratch));
+        return std::string(m_lines.Line(LineIndex(index), scratch));
     }
     const std::string& Text() const noexcept { return m_lines.Text(); }
 

@@ -278,7 +278,7 @@ void TestMemo::showsLinesItDoesNotKeep()
 {
     TMemo memo;
     QVERIFY(memo.Lines() == nullptr);
-    QCOMPARE(memo.Source().Count(), std::uint64_t{0});
+    QCOMPARE(memo.Source().Count().get(), std::uint64_t{0});
     // Lines kept as the window keeps them: computed, then a report line.
     struct Kept final : TMemoLines {
         explicit Kept(TMemo& view) : memo(view) {}
@@ -297,10 +297,10 @@ void TestMemo::showsLinesItDoesNotKeep()
         TMemo& memo;
     } lines(memo);
     lines.listing.Reset(3);
-    lines.listing.AddReached(3);
+    lines.listing.AddReached(LineCount(3));
     memo.SetLines(lines);
     QCOMPARE(memo.Lines(), &lines);
-    QCOMPARE(memo.Source().Count(), std::uint64_t{3});
+    QCOMPARE(memo.Source().Count().get(), std::uint64_t{3});
     QVERIFY(memo.SelectAllAction()->isEnabled());
     lines.Add("report");
     QCOMPARE(lines.Line(1), std::string("((ab)c)"));
@@ -341,7 +341,7 @@ void TestMemo::linesAddedAreToldOncePerPass()
 
     ComputedListing listing(4);
     TMemo memo(listing);
-    listing.AddReached(2);
+    listing.AddReached(LineCount(2));
     memo.LinesAdded();
     memo.LinesAdded();
     QVERIFY(!memo.SelectAllAction()->isEnabled()); // not yet: at the next pass
@@ -380,7 +380,7 @@ void TestMemo::barFollowsSyncsASecondApart()
     QCOMPARE(bar->maximum(), 0);
     memo.Lines()->Add("(ab)");
     QCoreApplication::processEvents();
-    QCOMPARE(memo.Source().Count(), std::uint64_t{1});
+    QCOMPARE(memo.Source().Count().get(), std::uint64_t{1});
 }
 
 void TestMemo::followsNewestLine()

@@ -77,8 +77,8 @@ void TestMemoParts::topShowingEnd()
     Fill(store, lengths);
     std::string scratch;
     const MemoLayout layout = FiveAByRow();
-    const TextPosition got =
-        layout.TopShowingEnd(store, store.Count() - 1, static_cast<std::size_t>(capacity), scratch);
+    const TextPosition got = layout.TopShowingEnd(store, store.Count().get() - 1,
+                                                  static_cast<std::size_t>(capacity), scratch);
     QCOMPARE(got.line, top.line);
     QCOMPARE(got.offset, top.offset);
 }

@@ -11,19 +11,22 @@ class LongLines final : public LineSource {
 public:
     static constexpr std::uint64_t Length = 12 * 13;
     explicit LongLines(std::uint64_t count) : m_count(count) {}
-    std::uint64_t Count() const noexcept override { return m_count; }
-    std::string_view Line(std::uint64_t index, std::string& scratch) const override
+    LineCount Count() const noexcept override { return LineCount(m_count); }
+    std::string_view Line(LineIndex index, std::string& scratch) const override
     {
-        const std::string number = std::to_string(1'000'000 + index);
+        const std::string number = std::to_string(1'000'000 + index.get());
         scratch.clear();
         for (int i = 0; i < 12; ++i)
             scratch += "(ab" + number + ")c ";
         return scratch;
     }
-    std::uint64_t Offset(std::uint64_t index) const override { return index * (Length + 2); }
-    std::uint64_t LineAt(std::uint64_t offset) const override
+    ByteOffset Offset(LineIndex index) const override
     {
-        return std::min(offset / (Length + 2), m_count - 1);
+        return ByteOffset(index.get() * (Length + 2));
+    }
+    LineIndex LineAt(ByteOffset offset) const override
+    {
+        return LineIndex(std::min(offset.get() / (Length + 2), m_count - 1));
     }
 
 private:

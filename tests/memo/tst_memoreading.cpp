@@ -236,7 +236,7 @@ void TestMemoReading::readingOnGoesOnFromTheCaret()
     QFETCH(qulonglong, from);
     QFETCH(qulonglong, atLeast);
     ComputedListing listing(count);
-    listing.SetReached(~std::uint64_t{0});
+    listing.SetReached(LineCount(~std::uint64_t{0}));
     listing.SetReport("\xC2\xF0\xE5\xEC\xFF \xF0\xE0\xE1\xEE\xF2\xFB: 0:0:0.1");
     TMemo memo(listing);
     QVERIFY(ShowMemo(memo, 265, 256));
@@ -253,7 +253,8 @@ void TestMemoReading::readingOnGoesOnFromTheCaret()
         int end = 0;
         const QString read = text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
         QVERIFY2(end > offset, qPrintable(QStringLiteral("offset %1").arg(offset)));
-        const std::uint64_t length = listing.Offset(line + 1) - listing.Offset(line) - 2;
+        const std::uint64_t length =
+            listing.Offset(LineIndex(line + 1)) - listing.Offset(LineIndex(line)) - 2;
         QCOMPARE(read, detail::DecodedText(listing, {line, 0}, {line, length}, scratch));
         QCOMPARE(memo.Caret().line, line == from ? from : line - 1);
         text->scrollToSubstring(start, end);

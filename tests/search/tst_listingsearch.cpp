@@ -60,7 +60,7 @@ using Status = SearchResult::Status;
 struct WholeListing {
     explicit WholeListing(int n) : listing(n), text(ReferenceText(n))
     {
-        listing.SetReached(listing.Index().Lines());
+        listing.SetReached(LineCount(listing.Index().Lines()));
         const std::string report = FormatElapsed(1234);
         listing.SetReport(report);
         text += report + "\r\n";
@@ -245,7 +245,7 @@ TEST(ListingSearch, FindsAMatchAcrossTheEdgeOfTwoChunks)
 TEST(ListingSearch, FindsAWholeLineWhereItStands)
 {
     ComputedListing listing(16);
-    listing.SetReached(listing.Index().Lines());
+    listing.SetReached(LineCount(listing.Index().Lines()));
     const ListingIndex& index = listing.Index();
     const Search search(listing);
     const std::uint64_t k = index.Lines() / 3;
@@ -280,7 +280,7 @@ TEST(ListingSearch, FindsAWholeLineWhereItStands)
 TEST(ListingSearch, FindsOnlyWhatTheRunHasReached)
 {
     ComputedListing listing(10);
-    listing.SetReached(100);
+    listing.SetReached(LineCount(100));
     const Search search(listing);
     const std::string reached = listing.Index().Line(99);
     const std::string later = listing.Index().Line(100);
@@ -297,18 +297,18 @@ TEST(ListingSearch, FindsOnlyWhatTheRunHasReached)
     const std::string across = ")\r\n" + report.substr(0, 4);
     const SearchResult got = search.Find({across, 0, SearchDirection::Forward, false, 2});
     EXPECT_EQ(got.status, Status::Found);
-    EXPECT_EQ(got.match.offset, listing.Offset(100) - 3);
+    EXPECT_EQ(got.match.offset, listing.Offset(LineIndex(100)).get() - 3);
     EXPECT_EQ(
         search.Find({across, got.match.offset + 1, SearchDirection::Forward, false, 2}).status,
         Status::NotFound);
     EXPECT_EQ(search.Find({across, got.match.offset + 1, SearchDirection::Backward, false, 2})
                   .match.offset,
               got.match.offset);
-    EXPECT_EQ(
-        search
-            .Find({std::string(listing.TextBytes() + 1, '('), 0, SearchDirection::Forward, true, 2})
-            .status,
-        Status::NotFound);
+    EXPECT_EQ(search
+                  .Find({std::string(listing.TextBytes().get() + 1, '('), 0,
+                         SearchDirection::Forward, true, 2})
+                  .status,
+              Status::NotFound);
 }
 
 // Cancelled before it starts, from the progress, and from another thread while it scans a
@@ -316,7 +316,7 @@ TEST(ListingSearch, FindsOnlyWhatTheRunHasReached)
 TEST(ListingSearch, EndsSoonOnceCancelled)
 {
     ComputedListing listing(20);
-    listing.SetReached(listing.Index().Lines());
+    listing.SetReached(LineCount(listing.Index().Lines()));
     const Search search(listing);
     const SearchRequest request{"(b)", 0, SearchDirection::Forward, true, 1};
 
@@ -335,7 +335,7 @@ TEST(ListingSearch, EndsSoonOnceCancelled)
         EXPECT_EQ(std::this_thread::get_id(), caller);
         EXPECT_GE(done, last);
         EXPECT_LE(done, total);
-        EXPECT_EQ(total, listing.TextBytes() - request.needle.size() + 1);
+        EXPECT_EQ(total, listing.TextBytes().get() - request.needle.size() + 1);
         last = done;
         if (++calls == 2)
             cancel = true;

@@ -130,8 +130,9 @@ TEST_F(SessionTest, GoRunsThenOffersTheSave)
     ASSERT_EQ(session.Count(), 4u);
     std::string scratch;
     for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(session.Listing().Line(i, scratch), expected[i]);
-    EXPECT_TRUE(std::string(session.Listing().Line(3, scratch)).starts_with(ReportPrefixCp1251));
+        EXPECT_EQ(session.Listing().Line(LineIndex(i), scratch), expected[i]);
+    EXPECT_TRUE(
+        std::string(session.Listing().Line(LineIndex(3), scratch)).starts_with(ReportPrefixCp1251));
     EXPECT_EQ(host.prompts, 1);
     EXPECT_EQ(atPrompt, SessionState::Idle);
     EXPECT_TRUE(host.shortfalls.empty());
@@ -186,8 +187,8 @@ TEST_F(SessionTest, GoDuringARunStopsIt)
     EXPECT_EQ(host.passes, 1);
     EXPECT_EQ(host.prompts, 1);
     const ComputedListing& listing = session.Listing();
-    EXPECT_GT(listing.Reached(), 0u);
-    EXPECT_LT(listing.Reached(), listing.Index().Lines());
+    EXPECT_GT(listing.Reached().get(), 0u);
+    EXPECT_LT(listing.Reached().get(), listing.Index().Lines());
     EXPECT_TRUE(listing.HasReport());
     EXPECT_EQ(recorder.told[recorder.told.size() - 2], "ended");
 }
@@ -200,7 +201,7 @@ TEST_F(SessionTest, ARunThatRanShortSaysWhereAndStillReports)
     Count many(20);
     session.Go(many, host);
     ASSERT_EQ(host.shortfalls.size(), 1u);
-    const std::string listed = std::to_string(session.Listing().Reached());
+    const std::string listed = std::to_string(session.Listing().Reached().get());
     EXPECT_EQ(host.shortfalls[0],
               "Перечисление остановлено на строке " + listed + ": не хватило памяти.");
     EXPECT_TRUE(session.Listing().HasReport());
@@ -253,7 +254,7 @@ TEST_P(CloseRule, ACloseWaitsForTheCommandAndEndsIt)
             return true;
         }));
         EXPECT_TRUE(written.starts_with(ReferenceText(5)));
-        EXPECT_EQ(written.size(), session.Listing().TextBytes());
+        EXPECT_EQ(written.size(), session.Listing().TextBytes().get());
         break;
     }
     case SessionState::Searching: {
@@ -335,8 +336,8 @@ TEST_F(SessionTest, SavingLinesWritesExactlyThoseLines)
         return true;
     }));
     std::string scratch;
-    EXPECT_EQ(written,
-              Joined(lines, 26, 26) + std::string(session.Listing().Line(27, scratch)) + "\r\n");
+    EXPECT_EQ(written, Joined(lines, 26, 26) +
+                           std::string(session.Listing().Line(LineIndex(27), scratch)) + "\r\n");
     EXPECT_FALSE(session.SaveLines({28, 30}, [](const FileContent&) { return true; }));
     // A cancelled save says so.
     EXPECT_FALSE(session.SaveLines({0, 0}, [](const FileContent&) { return false; }));
@@ -380,7 +381,7 @@ TEST_F(SessionTest, FindsAndGoesToLines)
     request.needle = "(a(b(cd)))";
     const FindOutcome found = session.Find(request, finder);
     ASSERT_EQ(found.result.status, SearchResult::Status::Found);
-    EXPECT_EQ(found.result.match.offset, session.Listing().Offset(4));
+    EXPECT_EQ(found.result.match.offset, session.Listing().Offset(LineIndex(4)).get());
     EXPECT_EQ(session.State(), SessionState::Idle);
 
     finder.during = [] { throw std::bad_alloc(); };
@@ -454,15 +455,15 @@ TEST_F(SessionTest, ASearchsNotesComeWithItsResult)
 TEST_F(SessionTest, TheListingKeepsOneReportLineLast)
 {
     const auto text = [&] {
-        std::string all(session.Listing().TextBytes(), '\0');
-        session.Listing().Read(0, all.data(), all.size());
+        std::string all(session.Listing().TextBytes().get(), '\0');
+        session.Listing().Read(ByteOffset(0), all.data(), all.size());
         return all;
     };
     session.StartRun(3);
     session.AddReached(2);
     EXPECT_EQ(session.Count(), 2u);
     session.AddReached(10); // no further than the run's lines
-    EXPECT_EQ(session.Listing().Reached(), 3u);
+    EXPECT_EQ(session.Listing().Reached().get(), 3u);
     session.AddReport("report");
     EXPECT_EQ(text(), "(abc)\r\n((ab)c)\r\n(a(bc))\r\nreport\r\n");
     // Reached lines after the report line are not counted in, and a second report line takes

@@ -27,21 +27,23 @@ public:
     }
     const std::string& Text() const noexcept { return m_text; }
 
-    std::uint64_t Count() const noexcept override { return m_starts.size(); }
-    std::string_view Line(std::uint64_t index, std::string& /*scratch*/) const override
+    LineCount Count() const noexcept override { return LineCount(m_starts.size()); }
+    std::string_view Line(LineIndex index, std::string& /*scratch*/) const override
     {
-        const std::uint64_t start = m_starts.at(index);
-        return std::string_view(m_text).substr(start, Offset(index + 1) - start - 2);
+        const std::uint64_t start = m_starts.at(index.get());
+        return std::string_view(m_text).substr(start,
+                                               Offset(index + LineCount(1)).get() - start - 2);
     }
-    std::uint64_t Offset(std::uint64_t index) const override
+    ByteOffset Offset(LineIndex index) const override
     {
-        return index < m_starts.size() ? m_starts[index] : m_text.size();
+        return ByteOffset(index < Count() ? m_starts[index.get()] : m_text.size());
     }
-    std::uint64_t LineAt(std::uint64_t offset) const override
+    LineIndex LineAt(ByteOffset offset) const override
     {
         // The last line that starts at or before `offset`.
-        return static_cast<std::uint64_t>(
-            std::upper_bound(m_starts.begin(), m_starts.end(), offset) - m_starts.begin() - 1);
+        return LineIndex(static_cast<std::uint64_t>(
+            std::upper_bound(m_starts.begin(), m_starts.end(), offset.get()) - m_starts.begin() -
+            1));
     }
 
 private:

@@ -270,7 +270,7 @@ void TestForm::theMemoGivesBackTheLinesTheRunEmitted()
     std::string scratch;
     std::size_t at = 0;
     for (std::uint64_t i = 0; i + 1 < lines.Count(); ++i) {
-        const std::string_view line = lines.Source().Line(i, scratch);
+        const std::string_view line = lines.Source().Line(LineIndex(i), scratch);
         QVERIFY2(emitted.text.compare(at, line.size(), line) == 0, qPrintable(QString::number(i)));
         at += line.size() + 2;
     }

@@ -130,7 +130,7 @@ bool TestFormSave::HoldsTheListing() const
     const TMemoLines& lines = *Form1->Memo1->Lines();
     const QByteArray bytes = FileBytes(m_path);
     const std::string last = lines.Line(lines.Count() - 1) + "\r\n";
-    return static_cast<std::uint64_t>(bytes.size()) == lines.Source().TextBytes() &&
+    return static_cast<std::uint64_t>(bytes.size()) == lines.Source().TextBytes().get() &&
            bytes.startsWith(QByteArray::fromStdString(lines.Line(0))) &&
            bytes.endsWith(QByteArray::fromStdString(last));
 }

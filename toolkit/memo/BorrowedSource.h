@@ -2,7 +2,6 @@
 
 #include "lines/LineSource.h"
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,16 +14,19 @@ class BorrowedSource final : public LineSource {
 public:
     void Borrow(const LineSource* source) noexcept { m_source = source; }
 
-    std::uint64_t Count() const noexcept override { return m_source ? m_source->Count() : 0; }
-    std::string_view Line(std::uint64_t index, std::string& scratch) const override
+    LineCount Count() const noexcept override
+    {
+        return m_source ? m_source->Count() : LineCount(0);
+    }
+    std::string_view Line(LineIndex index, std::string& scratch) const override
     {
         return m_source->Line(index, scratch);
     }
-    std::uint64_t Offset(std::uint64_t index) const override
+    ByteOffset Offset(LineIndex index) const override
     {
-        return m_source ? m_source->Offset(index) : 0;
+        return m_source ? m_source->Offset(index) : ByteOffset(0);
     }
-    std::uint64_t LineAt(std::uint64_t offset) const override { return m_source->LineAt(offset); }
+    LineIndex LineAt(ByteOffset offset) const override { return m_source->LineAt(offset); }
 
 private:
     const LineSource* m_source = nullptr;

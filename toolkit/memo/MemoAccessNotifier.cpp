@@ -33,13 +33,13 @@ void MemoAccessNotifier::accessibilityActiveChanged(bool active)
 
 void MemoAccessNotifier::ListingChanged(bool focused)
 {
-    const bool shrank = m_source.Count() < m_count;
+    const bool shrank = m_source.Count().get() < m_count;
     // Lines that came at the end leave the text of a window over earlier ones as it was; lines
     // that went, or a report line put in another's place, may not.
-    m_linesChanged = m_linesChanged || m_source.Count() <= m_count;
+    m_linesChanged = m_linesChanged || m_source.Count().get() <= m_count;
     if (!m_listening) {
         m_stale = true;
-        m_count = m_source.Count();
+        m_count = m_source.Count().get();
         return;
     }
     if (!focused) {
@@ -113,14 +113,14 @@ void MemoAccessNotifier::Refresh()
         m_window = MemoTextWindow::Around(m_source, caret, first, last);
     // A window of read-ahead is long: its text is made again only when it may have changed.
     if (m_linesChanged || m_window != oldWindow)
-        m_text = m_source.Count() == 0
+        m_text = m_source.Count() == LineCount(0)
                      ? QString()
                      : DecodedText(m_source, m_window.start, m_window.end, m_scratch);
     m_linesChanged = false;
     m_caret = static_cast<int>(m_window.OffsetOf(m_source, caret));
     m_selStart = static_cast<int>(m_window.OffsetOf(m_source, m_view.selectionStart));
     m_selEnd = static_cast<int>(m_window.OffsetOf(m_source, m_view.selectionEnd));
-    m_count = m_source.Count();
+    m_count = m_source.Count().get();
     m_stale = false;
 }
 

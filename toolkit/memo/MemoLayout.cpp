@@ -133,12 +133,12 @@ std::vector<MemoRow> MemoLayout::VisibleRows(const LineSource& source, TextPosit
 TextPosition MemoLayout::TopShowingEnd(const LineSource& source, std::uint64_t line,
                                        std::size_t capacity, std::string& scratch) const
 {
-    if (source.Count() == 0)
+    if (source.Count() == LineCount(0))
         return {};
     capacity = std::max<std::size_t>(1, capacity);
     std::size_t used = 0;
     for (std::uint64_t l = line;; --l) {
-        const std::string_view text = source.Line(l, scratch);
+        const std::string_view text = source.Line(LineIndex(l), scratch);
         const std::size_t room = capacity - used;
         // The starts of the last `room` rows, in a ring.
         std::vector<std::size_t> starts(room);

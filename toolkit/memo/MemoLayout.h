@@ -146,11 +146,11 @@ template <class Visit>
 void MemoLayout::ForEachVisibleRow(const LineSource& source, TextPosition top, std::size_t maxRows,
                                    std::string& scratch, Visit&& visit) const
 {
-    const std::uint64_t count = source.Count();
+    const std::uint64_t count = source.Count().get();
     std::size_t rows = 0;
     std::size_t from = static_cast<std::size_t>(top.offset);
     for (std::uint64_t line = top.line; line < count && rows < maxRows; ++line, from = 0) {
-        const std::string_view text = source.Line(line, scratch);
+        const std::string_view text = source.Line(LineIndex(line), scratch);
         rows += ForEachRow(text, from, maxRows - rows,
                            [&](std::size_t start, std::size_t end, bool last) {
                                visit(MemoRow{line, start, end, last}, text);

@@ -56,7 +56,7 @@ QString DecodedText(const LineSource& source, TextPosition start, TextPosition e
     QString text(static_cast<qsizetype>(DecodedLength(source, start, end)), Qt::Uninitialized);
     QChar* out = text.data();
     for (std::uint64_t line = start.line; line <= end.line; ++line) {
-        std::string_view part = source.Line(line, scratch);
+        std::string_view part = source.Line(LineIndex(line), scratch);
         if (line == end.line)
             part = part.substr(0, static_cast<std::size_t>(end.offset));
         if (line == start.line)

@@ -9,7 +9,7 @@ namespace combinations::detail {
 MemoTextWindow MemoTextWindow::Around(const LineSource& source, TextPosition caret,
                                       std::uint64_t firstShown, std::uint64_t lastShown)
 {
-    const std::uint64_t count = source.Count();
+    const std::uint64_t count = source.Count().get();
     if (count == 0)
         return {};
     caret = ClampPosition(source, caret);
@@ -31,8 +31,9 @@ MemoTextWindow MemoTextWindow::Around(const LineSource& source, TextPosition car
     const std::uint64_t to = TextOffset(source, window.end);
     if (to - from <= MaxBytes) {
         // Read ahead: the whole lines after these that end within MaxBytes of the start.
-        if (from + MaxBytes < source.TextBytes()) {
-            const std::uint64_t past = source.LineAt(from + MaxBytes); // ends past it
+        if (from + MaxBytes < source.TextBytes().get()) {
+            const std::uint64_t past =
+                source.LineAt(ByteOffset(from + MaxBytes)).get(); // ends past it
             if (past > last + 1)
                 last = past - 1;
         } else {
@@ -54,7 +55,7 @@ MemoTextWindow MemoTextWindow::Around(const LineSource& source, TextPosition car
 bool MemoTextWindow::Holds(const LineSource& source, TextPosition caret, std::uint64_t firstShown,
                            std::uint64_t lastShown) const
 {
-    const std::uint64_t count = source.Count();
+    const std::uint64_t count = source.Count().get();
     if (count == 0 || end.line >= count)
         return false;
     caret = ClampPosition(source, caret);
@@ -86,19 +87,19 @@ bool MemoTextWindow::Holds(const LineSource& source, TextPosition caret, std::ui
 
 std::uint64_t MemoTextWindow::Length(const LineSource& source) const
 {
-    return source.Count() == 0 ? 0 : DecodedLength(source, start, end);
+    return source.Count() == LineCount(0) ? 0 : DecodedLength(source, start, end);
 }
 
 std::uint64_t MemoTextWindow::OffsetOf(const LineSource& source, TextPosition p) const
 {
-    if (source.Count() == 0)
+    if (source.Count() == LineCount(0))
         return 0;
     return DecodedLength(source, start, std::clamp(p, start, end));
 }
 
 TextPosition MemoTextWindow::PositionOf(const LineSource& source, std::uint64_t offset) const
 {
-    if (source.Count() == 0)
+    if (source.Count() == LineCount(0))
         return {};
     // The last line of the window whose start is at or before `offset`.
     std::uint64_t lo = start.line;

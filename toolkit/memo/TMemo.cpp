@@ -77,7 +77,7 @@ void TMemo::Init()
     m_layout.SetFont(font());
     // A source with lines already is shown as new lines are: from its end, the caret there.
     m_selection.FollowListing(m_source);
-    m_selectAllAction->setEnabled(m_source.Count() > 0);
+    m_selectAllAction->setEnabled(m_source.Count() > LineCount(0));
     Relayout();
 }
 
@@ -85,14 +85,14 @@ TMemo::~TMemo() = default;
 
 std::string_view TMemo::LineText(std::uint64_t line) const
 {
-    return m_source.Line(line, m_scratch);
+    return m_source.Line(LineIndex(line), m_scratch);
 }
 
 void TMemo::LinesChanged()
 {
     m_syncing = true;
     m_selection.FollowListing(m_source);
-    m_selectAllAction->setEnabled(m_source.Count() > 0);
+    m_selectAllAction->setEnabled(m_source.Count() > LineCount(0));
     UpdateScrollBar();
     // The view goes along with a caret that follows the end, and stays with one the user put
     // elsewhere.
@@ -115,7 +115,7 @@ void TMemo::Relayout()
         return;
     }
     // The top row keeps its place in its line at the new width.
-    if (m_top.offset != 0 && m_top.line < m_source.Count())
+    if (m_top.offset != 0 && LineIndex(m_top.line) < m_source.Count())
         m_top.offset = m_layout.RowStartAt(LineText(m_top.line), m_top.offset);
     SetTop(m_top);
 }
@@ -123,7 +123,7 @@ void TMemo::Relayout()
 void TMemo::UpdateScrollBar()
 {
     const LineSource& source = m_source;
-    const std::uint64_t count = source.Count();
+    const std::uint64_t count = source.Count().get();
     m_endTop = count == 0
                    ? TextPosition{}
                    : m_layout.TopShowingEnd(source, count - 1,
@@ -147,7 +147,7 @@ void TMemo::ShowScrollBar()
 {
     m_barPending = false;
     m_barTimer.stop();
-    m_barLines = m_source.Count();
+    m_barLines = m_source.Count().get();
     QScrollBar* bar = verticalScrollBar();
     const QSignalBlocker block(bar); // the range may move the value; m_top says where we are
     m_scale = detail::ScrollScale(m_endTop.line);
@@ -265,7 +265,7 @@ void TMemo::SetWordWrap(bool on)
 int TMemo::LinesPerPage() const
 {
     const LineSource& source = m_source;
-    const std::uint64_t count = source.Count();
+    const std::uint64_t count = source.Count().get();
     const auto capacity = static_cast<std::size_t>(VisibleRowCount());
     std::size_t used = 0;
     int lines = 0;
@@ -296,7 +296,7 @@ void TMemo::EnsureCaretVisible()
 void TMemo::ShowPosition(TextPosition caret)
 {
     const LineSource& source = m_source;
-    if (source.Count() == 0)
+    if (source.Count() == LineCount(0))
         return;
     caret = ClampPosition(source, caret);
     const std::size_t rowStart = m_layout.RowStartAt(LineText(caret.line), caret.offset);

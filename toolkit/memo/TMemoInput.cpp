@@ -49,7 +49,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         return;
     }
     const LineSource& source = m_source;
-    const std::uint64_t count = source.Count();
+    const std::uint64_t count = source.Count().get();
     const bool extend = event->modifiers() & Qt::ShiftModifier;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     if (count == 0) {
@@ -198,7 +198,7 @@ void TMemo::mouseReleaseEvent(QMouseEvent* event)
 
 void TMemo::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || m_source.Count() == 0)
+    if (event->button() != Qt::LeftButton || m_source.Count() == LineCount(0))
         return;
     const TextPosition p = PositionAt(event->position());
     SetSelection({p.line, 0}, {p.line, LineLength(m_source, p.line)});

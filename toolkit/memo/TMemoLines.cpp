@@ -6,9 +6,9 @@ std::string TMemoLines::Text() const
 {
     const LineSource& source = Source();
     std::string text;
-    text.reserve(static_cast<std::size_t>(source.TextBytes()));
+    text.reserve(static_cast<std::size_t>(source.TextBytes().get()));
     std::string scratch;
-    for (std::uint64_t i = 0; i < source.Count(); ++i) {
+    for (LineIndex i(0); i < source.Count(); ++i) {
         text += source.Line(i, scratch);
         text += "\r\n";
     }

@@ -23,12 +23,12 @@ public:
     // The lines as views read them.
     virtual const LineSource& Source() const noexcept = 0;
 
-    std::uint64_t Count() const noexcept { return Source().Count(); }
+    std::uint64_t Count() const noexcept { return Source().Count().get(); }
     // Line `index` without its CR LF.
     std::string Line(std::uint64_t index) const
     {
         std::string scratch;
-        return std::string(Source().Line(index, scratch));
+        return std::string(Source().Line(LineIndex(index), scratch));
     }
     // The whole text at once, each line followed by CR LF: for short listings (a run's text
     // may be gigabytes; a save streams it).

@@ -19,7 +19,7 @@ void TMemo::paintEvent(QPaintEvent*)
                              {pal.color(QPalette::Text), pal.color(group, QPalette::Highlight),
                               pal.color(group, QPalette::HighlightedText)});
     rows.SetSelection(m_selection.Start(), m_selection.End());
-    rows.SetCaret(m_selection.Caret(), hasFocus() && m_source.Count() > 0);
+    rows.SetCaret(m_selection.Caret(), hasFocus() && m_source.Count() > LineCount(0));
     // The partly visible row at the bottom is drawn too.
     const auto capacity =
         static_cast<std::size_t>(std::ceil(viewport()->height() / m_layout.RowHeight()));
@@ -41,7 +41,7 @@ TextPosition TMemo::PositionAt(QPointF point) const
     const auto r = std::min(rows.size() - 1, static_cast<std::size_t>(y / rowHeight));
     const detail::MemoRow& row = rows[r];
     if (point.y() >= static_cast<qreal>(rows.size()) * rowHeight &&
-        row.line + 1 == m_source.Count() && row.lastOfLine)
+        row.line + 1 == m_source.Count().get() && row.lastOfLine)
         return EndPosition(m_source);
     const std::string_view line = LineText(row.line);
     const std::string_view text = line.substr(row.start, row.end - row.start);
@@ -75,7 +75,7 @@ QRectF TMemo::CharacterRect(TextPosition p) const
 QRectF TMemo::CharacterPlace(TextPosition p) const
 {
     const QRectF shown = CharacterRect(p);
-    if (!shown.isEmpty() || p.line >= m_source.Count())
+    if (!shown.isEmpty() || LineIndex(p.line) >= m_source.Count())
         return shown;
     const std::string_view line = LineText(p.line);
     const auto offset = static_cast<std::size_t>(std::min<std::uint64_t>(p.offset, line.size()));

@@ -18,19 +18,19 @@ struct TextPosition {
 // that computes its lines need not build one to tell its length.
 inline std::uint64_t LineLength(const LineSource& source, std::uint64_t index)
 {
-    return source.Offset(index + 1) - source.Offset(index) - 2;
+    return source.Offset(LineIndex(index + 1)) - source.Offset(LineIndex(index)) - 2;
 }
 
 // The offset of `p` in the listing's text (every line followed by CR LF).
 inline std::uint64_t TextOffset(const LineSource& source, TextPosition p)
 {
-    return source.Offset(p.line) + p.offset;
+    return source.Offset(LineIndex(p.line)).get() + p.offset;
 }
 
 // The end of the last line; {0, 0} when there are no lines.
 inline TextPosition EndPosition(const LineSource& source)
 {
-    const std::uint64_t count = source.Count();
+    const std::uint64_t count = source.Count().get();
     return count == 0 ? TextPosition{} : TextPosition{count - 1, LineLength(source, count - 1)};
 }
 
@@ -38,7 +38,7 @@ inline TextPosition EndPosition(const LineSource& source)
 // end gives that end.
 inline TextPosition ClampPosition(const LineSource& source, TextPosition p)
 {
-    if (p.line >= source.Count())
+    if (LineIndex(p.line) >= source.Count())
         return EndPosition(source);
     const std::uint64_t length = LineLength(source, p.line);
     return {p.line, p.offset < length ? p.offset : length};
@@ -48,8 +48,8 @@ inline TextPosition ClampPosition(const LineSource& source, TextPosition p)
 // the end of that line.
 inline TextPosition PositionOfOffset(const LineSource& source, std::uint64_t offset)
 {
-    const std::uint64_t line = source.LineAt(offset);
-    return ClampPosition(source, {line, offset - source.Offset(line)});
+    const LineIndex line = source.LineAt(ByteOffset(offset));
+    return ClampPosition(source, {line.get(), offset - source.Offset(line).get()});
 }
 
 } // namespace combinations
