@@ -368,7 +368,22 @@ quiet 0.5
 s=$(wc -l <"$spoken")
 start=$(now_ms)
 key KP_Add # say all: the 562 lines from the caret's on, past the old text window of 70
-spoke "$s" 60 '^Время работы: [0-9]+:[0-9]+:[0-9]+\.[0-9]+'
+# speech-dispatcher's generic module now and then never reports an utterance's end, and Orca's
+# say-all waits for it for good. Say-all stalled so is started again, three times at most: it
+# goes on from the caret, the line it stalled on (read again; the check takes it once).
+report_regex='^Время работы: [0-9]+:[0-9]+:[0-9]+\.[0-9]+'
+for _ in 1 2 3; do
+    spoken_matching "$s" "$report_regex" && break
+    lines=-1
+    until [ "$(wc -l <"$spoken")" -eq "$lines" ] || spoken_matching "$s" "$report_regex"; do
+        lines=$(wc -l <"$spoken")
+        sleep 5
+    done
+    spoken_matching "$s" "$report_regex" && break
+    echo "   (say-all stalled after $(tail -n 1 "$spoken"); started again)"
+    key KP_Add
+done
+spoke "$s" 60 "$report_regex"
 "$cli" 10 | tr -d '\r' | sed -n "$from,\$p" | head -n -1 >"$tmp/expected.txt"
 tail -n +"$((s + 1))" "$spoken" >"$tmp/read.txt"
 result=$(/usr/bin/python3 "$here/read_in_order.py" "$tmp/read.txt" "$tmp/expected.txt") ||
@@ -388,10 +403,12 @@ for press in Prior Prior Prior Prior Prior Prior Prior Prior Up Up Up Up Up Up U
 done
 report
 
-task "N = 25: the progress is heard, the title on request, and Escape stops the run"
+task "N = 26: the progress is heard, the title on request, and Escape stops the run"
 key shift+Tab shift+Tab
 quiet 0.5
-count 25
+# 26 letters: a run of some minutes on every core, well past the minute that the waits below
+# may take (25 letters end in under a minute on 15 cores).
+count 26
 m=$(mark)
 key space
 # Orca announces a progress bar every 10 s at most; the first value at once.
@@ -437,8 +454,8 @@ key Escape
 heard "$m" 10 "$go_button"
 report
 
-task "N = 25: Up and Down in the listing are spoken during the run"
-count 25
+task "N = 26: Up and Down in the listing are spoken during the run"
+count 26
 m=$(mark)
 key space
 heard "$m" 15 '^[0-9]+ percent\.$'
@@ -447,7 +464,7 @@ key Tab Tab
 heard "$m" 10 '^Комбинации read only text\.$'
 # Orca's log grows all through a run: a second's pause, not quiet, before the keys.
 sleep 1
-line25='y\)+$' # a line of 25 letters ends in "y)", Orca may count the repeated brackets
+line26='z\)+$' # a line of 26 letters ends in "z)", Orca may count the repeated brackets
 run_ms=()
 for press in Up Up Up Down Up; do
     m=$(mark)
@@ -455,17 +472,17 @@ for press in Up Up Up Down Up; do
     start=$(now_ms)
     key "$press"
     # On a busy machine Orca may answer a key later than Qt waits for it (100 ms); Qt then
-    # says so in the program's output and may give the late answer to the next key, which
-    # is lost. A key lost so is pressed again, twice at most.
+    # may give the late answer to the next key, which is lost (its output says
+    # "keyEventError" or "no queued key"). A key not answered is pressed again, twice at
+    # most: a listing that never answers still fails.
     for _ in 1 2; do
-        said_within 5 "$m" "$line25" && break
-        tail -n +"$((app_lines + 1))" "$tmp/app.log" | grep -q 'QSpiApplication::keyEventError' ||
-            break
-        echo "   ($press lost after Qt's 100 ms, pressed again)"
+        said_within 5 "$m" "$line26" && break
+        echo "   ($press unanswered; Qt: $(tail -n +"$((app_lines + 1))" "$tmp/app.log" |
+            grep -c 'keyEventError\|no queued key' || true) key errors; pressed again)"
         m=$(mark)
         key "$press"
     done
-    heard "$m" 10 "$line25"
+    heard "$m" 10 "$line26"
     run_ms+=($(($(now_ms) - start)))
     sleep 0.3
 done
@@ -481,7 +498,7 @@ for press in Up Up Up Down Up; do
     m=$(mark)
     start=$(now_ms)
     key "$press"
-    heard "$m" 10 "$line25"
+    heard "$m" 10 "$line26"
     idle_ms+=($(($(now_ms) - start)))
     quiet 0.3
 done

@@ -1,9 +1,10 @@
 """read_in_order.py SPOKEN EXPECTED
 
 Whether the utterances in SPOKEN that come before the report line ("Время работы: ...") end
-with the lines of EXPECTED, in order, each once: what a screen reader's say-all read. Orca
-counts a run of four or more brackets ("4 right paren characters" in Orca 43, "4 )
-characters" in Orca 48); both sides are counted the same way before they are compared.
+with the lines of EXPECTED, in order, each once (but the line or two that a say-all started
+again after a stall reads again): what a screen reader's say-all read. Orca counts a run of
+four or more brackets ("4 right paren characters" in Orca 43, "4 ) characters" in Orca 48);
+both sides are counted the same way before they are compared.
 """
 import re
 import sys
@@ -34,13 +35,23 @@ def main(spoken_path, expected_path):
     if end is None:
         print("the report line was not read")
         return 1
-    read = spoken[max(0, end - len(expected)):end]
-    for i, (got, want) in enumerate(zip(read, expected)):
-        if got != want:
-            print("line %d of %d: read %r where %r was due" % (i + 1, len(expected), got, want))
+    # The expected lines, matched in order from the last utterances before the report line.
+    # A say-all started again after a stall reads again the line or two before it: those
+    # repeats are passed over.
+    start = next((i for i in range(end - 1, -1, -1) if spoken[i] == expected[0]), None)
+    if start is None:
+        print("the first line, %r, was not read" % expected[0])
+        return 1
+    due = 0
+    for got in spoken[start:end]:
+        if due < len(expected) and got == expected[due]:
+            due += 1
+        elif got not in expected[max(0, due - 2):due]:
+            print("line %d of %d: read %r where %r was due" %
+                  (due + 1, len(expected), got, expected[min(due, len(expected) - 1)]))
             return 1
-    if len(read) < len(expected):
-        print("only %d of the %d lines were read" % (len(read), len(expected)))
+    if due < len(expected):
+        print("only %d of the %d lines were read" % (due, len(expected)))
         return 1
     print("%d lines read in order, then the report line" % len(expected))
     return 0
