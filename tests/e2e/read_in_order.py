@@ -28,7 +28,8 @@ def heard(utterance):
 
 def main(spoken_path, expected_path):
     with open(spoken_path, encoding="utf-8") as f:
-        spoken = [heard(line) for line in f if line.strip()]
+        # "plus": Orca's echo of the key that starts say-all again after a stall.
+        spoken = [heard(line) for line in f if line.strip() and line.strip() != "plus"]
     with open(expected_path, encoding="utf-8") as f:
         expected = [as_spoken(line) for line in f if line.strip()]
     end = next((i for i, line in enumerate(spoken) if line.startswith("Время работы")), None)
