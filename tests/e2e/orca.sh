@@ -464,7 +464,9 @@ key Tab Tab
 heard "$m" 10 '^Комбинации read only text\.$'
 # Orca's log grows all through a run: a second's pause, not quiet, before the keys.
 sleep 1
-line26='z\)+$' # a line of 26 letters ends in "z)", Orca may count the repeated brackets
+# A line of 26 letters ends in "z)"; Orca counts four or more brackets ("z 4 right paren
+# characters", Orca 48 "z 4 ) characters").
+line26='z(\)+| [0-9]+ (right paren|\)) characters)$'
 run_ms=()
 for press in Up Up Up Down Up; do
     m=$(mark)
