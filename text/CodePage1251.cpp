@@ -66,19 +66,10 @@ std::variant<std::string, Unencodable> Encode(std::basic_string_view<Char> text)
     return bytes;
 }
 
-// UTF-8 of a character of the Basic Multilingual Plane.
 void AppendUtf8(std::string& out, char16_t c)
 {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    const Utf8Bytes u = Utf8Of(c);
+    out.append(u.bytes.data(), u.size);
 }
 
 } // namespace

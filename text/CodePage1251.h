@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,31 @@ inline constexpr char16_t Cp1251HighHalf[128] = {
 constexpr char16_t Cp1251Char(unsigned char b) noexcept
 {
     return b < 0x80 ? char16_t{b} : detail::Cp1251HighHalf[b - 0x80];
+}
+
+// A character of the Basic Multilingual Plane in UTF-8: its one to three bytes.
+struct Utf8Bytes {
+    std::uint8_t size = 0;
+    std::array<char, 4> bytes{};
+};
+
+constexpr Utf8Bytes Utf8Of(char16_t c) noexcept
+{
+    Utf8Bytes u;
+    if (c < 0x80) {
+        u.size = 1;
+        u.bytes[0] = static_cast<char>(c);
+    } else if (c < 0x800) {
+        u.size = 2;
+        u.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+        u.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        u.size = 3;
+        u.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+        u.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        u.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return u;
 }
 
 // The byte that stands for `c`, or none: Windows-1251 has no byte for most characters, nor for

@@ -9,34 +9,15 @@ namespace combinations {
 
 namespace {
 
-// A byte of the listing as UTF-8: one to three bytes.
-struct Utf8Char {
-    std::uint8_t size = 0;
-    std::array<char, 4> bytes{};
-};
-
-constexpr Utf8Char ToUtf8(unsigned char b) noexcept
+// A byte of the listing as UTF-8: one to three bytes; 0x98, which stands for no character in
+// Windows-1251, as U+0098.
+constexpr Utf8Bytes ToUtf8(unsigned char b) noexcept
 {
-    const char32_t c = b == Cp1251Unassigned ? Cp1251UnassignedChar : Cp1251Char(b);
-    Utf8Char u;
-    if (c < 0x80) {
-        u.size = 1;
-        u.bytes[0] = static_cast<char>(c);
-    } else if (c < 0x800) {
-        u.size = 2;
-        u.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-        u.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        u.size = 3;
-        u.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-        u.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        u.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return u;
+    return Utf8Of(b == Cp1251Unassigned ? Cp1251UnassignedChar : Cp1251Char(b));
 }
 
-constexpr std::array<Utf8Char, 256> Utf8Table = [] {
-    std::array<Utf8Char, 256> table{};
+constexpr std::array<Utf8Bytes, 256> Utf8Table = [] {
+    std::array<Utf8Bytes, 256> table{};
     for (std::size_t b = 0; b < 256; ++b)
         table[b] = ToUtf8(static_cast<unsigned char>(b));
     return table;
@@ -113,7 +94,7 @@ char* ListingFormat::EncodeTo(std::string_view text, char* out) const noexcept
             continue;
         }
         // Each byte's UTF-8 is stored whole, four bytes, and the end moves by its size.
-        const Utf8Char& u = Utf8Table[static_cast<unsigned char>(*p++)];
+        const Utf8Bytes& u = Utf8Table[static_cast<unsigned char>(*p++)];
         std::memcpy(out, u.bytes.data(), 4);
         out += u.size;
     }
