@@ -240,10 +240,7 @@ std::optional<std::uint64_t> ListingSession::GoToLine(std::uint64_t number,
 
 void ListingSession::Clear()
 {
-    if (m_state == SessionState::Searching)
-        return;
-    m_listing.Reset(0);
-    TellReset();
+    StartRun(0); // counts of 1 or less give no lines
 }
 
 void ListingSession::StartRun(std::int32_t count)
